@@ -1,0 +1,18 @@
+# Shared build helpers for every folder of the kit.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# kit_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=VALUE ...])
+# One GoogleTest program per folder; its cases are discovered when the tests run.
+function(kit_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,38 @@
+// The process's handle table: every kernel object the layer hands out lives here.
+#pragma once
+
+#include <memory>
+
+#include "win/types.h"
+
+namespace win {
+
+enum class HandleKind { Event, File, Device, Comm, ServiceManager, Service, RegistryKey };
+
+class KernelObject {
+  public:
+    virtual ~KernelObject() = default;
+    virtual HandleKind Kind() const = 0;
+    // Objects that can be waited on override this; the rest fail with ERROR_INVALID_HANDLE.
+    virtual DWORD Wait(DWORD milliseconds);
+};
+
+// Handle values are multiples of 4 below 0x80000000, so they survive a round trip
+// through 32 bits and never meet the predefined registry keys. Values are not reused soon.
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
+
+// The object behind a handle, or null for a closed or unknown handle.
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
+
+template <class T>
+std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
+    return std::dynamic_pointer_cast<T>(LookupHandle(handle));
+}
+
+// Takes the handle out of the table and gives its object back (null when unknown).
+std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle);
+
+// Removes the handle only when its object has one of the given kinds.
+std::shared_ptr<KernelObject> RemoveHandleOfKind(HANDLE handle, bool (*accepts)(HandleKind));
+
+}  // namespace win

@@ -1,0 +1,97 @@
+// The I/O bus of the simulated PC: byte reads and writes of any 16-bit port.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "hw/clock.h"
+
+namespace hw {
+
+// Byte access to x86 I/O ports. Implemented by the simulated Bus and by the real-port backend.
+class PortIo {
+  public:
+    virtual ~PortIo() = default;
+    virtual std::uint8_t in(std::uint16_t port) = 0;
+    virtual void out(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+// A device on the bus. read and write get the full port number and are called with the bus
+// locked (see Bus::Lock), one access at a time.
+class Device {
+  public:
+    virtual ~Device() = default;
+    virtual std::uint8_t read(std::uint16_t port) = 0;
+    virtual void write(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+struct Access {
+    enum class Kind { in, out };
+    Kind kind;
+    std::uint16_t port;
+    std::uint8_t value;  // the byte read or written
+    Time time;           // on the bus clock
+};
+
+// Devices claim port ranges; unclaimed ports read FFh and ignore writes.
+//
+// Threads: every member may be called from any thread. All accesses, device callbacks scheduled
+// through schedule_after and everything a device does inside them are serialised by one
+// recursive lock. Work that a device hands to defer() (interrupt callbacks, for instance) runs
+// after the outermost lock is released, on the same thread, so such code may use the bus again
+// and take its own locks without ordering against the bus lock.
+class Bus final : public PortIo {
+  public:
+    explicit Bus(Clock& clock);
+    ~Bus() override;
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    std::uint8_t in(std::uint16_t port) override;
+    void out(std::uint16_t port, std::uint8_t value) override;
+
+    // Claims ports first .. first+count-1 for device. Throws std::invalid_argument when a port
+    // is already claimed or the range passes FFFFh. The device must outlive its claim.
+    void attach(std::uint16_t first, unsigned count, Device& device);
+    // Releases every port that device claimed.
+    void detach(Device& device);
+    Device* device_at(std::uint16_t port) const;
+
+    // Sees every access in order, with the bus locked; an empty function removes the hook.
+    void set_access_hook(std::function<void(const Access&)> hook);
+
+    Clock& clock() const { return clock_; }
+
+    // Holds the bus lock. Recursive. When the outermost Lock goes, deferred work runs.
+    class Lock {
+      public:
+        explicit Lock(Bus& bus);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+      private:
+        Bus& bus_;
+    };
+
+    // Runs fn once the bus lock is released. Call with the bus locked.
+    void defer(std::function<void()> fn);
+    // Runs fn with the bus locked after d on the bus clock, unless owner has expired by then.
+    void schedule_after(Duration d, std::weak_ptr<void> owner, std::function<void()> fn);
+
+  private:
+    void unlock();
+
+    Clock& clock_;
+    std::recursive_mutex mutex_;
+    int depth_ = 0;
+    std::vector<std::function<void()>> deferred_;
+    std::function<void(const Access&)> hook_;
+    std::array<Device*, 0x10000> devices_{};
+};
+
+}  // namespace hw

@@ -1,0 +1,159 @@
+// A 16550A UART with its FIFOs, interrupt logic and frame timing.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "hw/bus.h"
+
+namespace hw {
+
+class SerialLine;
+
+// One character on the serial line.
+struct Frame {
+    std::uint8_t data = 0;
+    bool parity_error = false;
+    bool framing_error = false;
+    bool is_break = false;  // a break condition, received as one zero character
+};
+
+// The modem inputs as the chip sees them (true: active).
+struct ModemInputs {
+    bool cts = false;
+    bool dsr = false;
+    bool ri = false;
+    bool dcd = false;
+};
+
+// What the line sees of the chip's outputs (true: active). In loopback all read inactive.
+struct LineOutputs {
+    bool dtr = false;
+    bool rts = false;
+    bool brk = false;  // the transmit line held spacing
+};
+
+// Register offsets from the base port.
+enum UartRegister : std::uint16_t {
+    kRbrThr = 0,  // DLL while DLAB
+    kIer = 1,     // DLM while DLAB
+    kIirFcr = 2,
+    kLcr = 3,
+    kMcr = 4,
+    kLsr = 5,
+    kMsr = 6,
+    kScr = 7,
+};
+
+// Threads: every member may be called from any thread; each takes the bus lock. read and write
+// are the bus's calls. The interrupt handler and the line's callbacks: see their members.
+class Uart16550 final : public Device {
+  public:
+    static constexpr unsigned kFifoSize = 16;
+    // The chip's clock of 1.8432 MHz divided by 16.
+    static constexpr unsigned kBaudClock = 115200;
+
+    // Claims base .. base+7 on bus.
+    Uart16550(Bus& bus, std::uint16_t base);
+    ~Uart16550() override;
+    Uart16550(const Uart16550&) = delete;
+    Uart16550& operator=(const Uart16550&) = delete;
+
+    std::uint16_t base() const { return base_; }
+    Bus& bus() const { return bus_; }
+
+    std::uint8_t read(std::uint16_t port) override;
+    void write(std::uint16_t port, std::uint8_t value) override;
+
+    // Driver side. The handler runs on every rising edge of the interrupt output (the chip's
+    // interrupt gated by OUT2), on the thread that caused the edge, after the bus lock is
+    // released; it may access the bus. Setting a handler while the output is high calls it once.
+    using InterruptHandler = std::function<void()>;
+    void set_interrupt_handler(InterruptHandler handler);
+    bool interrupt_output() const;
+
+    // Line side. The line's callbacks run with the bus locked. nullptr: nothing attached (all
+    // modem inputs inactive).
+    void attach_line(std::shared_ptr<SerialLine> line);
+    std::shared_ptr<SerialLine> line() const;
+    // A frame that has just fully arrived on the receive line.
+    void receive(const Frame& frame);
+    // Frames sent towards the receiver: each arrives one frame time after the one before it
+    // (the first one frame time from now, or after the frame still on its way).
+    void send_to_receiver(const Frame& frame);
+    std::size_t frames_on_the_way() const;
+    void set_modem_inputs(const ModemInputs& inputs);
+    ModemInputs modem_inputs() const;
+    LineOutputs line_outputs() const;
+
+    // Settings as programmed.
+    unsigned divisor() const;  // 0 is taken as 65536
+    unsigned word_length() const;
+    // Start, data, parity and stop bits of one frame at the divisor's rate.
+    Duration frame_time() const;
+
+    // Reset as by the chip's master reset (line and handler stay attached).
+    void reset();
+
+  private:
+    struct RxEntry {
+        std::uint8_t data;
+        std::uint8_t errors;  // LSR bits PE FE BI
+    };
+
+    std::uint8_t read_locked(unsigned reg);
+    void write_locked(unsigned reg, std::uint8_t value);
+    void write_fcr(std::uint8_t value);
+    void write_mcr(std::uint8_t value);
+    void write_thr(std::uint8_t value);
+    std::uint8_t read_rbr();
+    std::uint8_t read_iir();
+    std::uint8_t read_lsr();
+    std::uint8_t read_msr();
+    void receive_locked(const Frame& frame);
+    void push_rx(RxEntry entry);
+    void top_of_fifo_changed();
+    void start_transmitter();
+    void transmit_done(std::uint64_t token);
+    void restart_timeout();
+    void deliver_next_incoming(std::uint64_t token);
+    void loop_break_after_frame_time();
+    void update_msr_inputs();
+    void outputs_changed();
+    unsigned pending_interrupt() const;  // IIR bits 3-0
+    void update_interrupt();
+    bool fifo_enabled() const { return (fcr_ & 0x01) != 0; }
+    bool loopback() const { return (mcr_ & 0x10) != 0; }
+    unsigned rx_trigger() const;
+    std::size_t tx_capacity() const { return fifo_enabled() ? kFifoSize : 1; }
+
+    Bus& bus_;
+    const std::uint16_t base_;
+    std::shared_ptr<char> life_ = std::make_shared<char>();
+
+    std::uint8_t ier_ = 0, fcr_ = 0, lcr_ = 0, mcr_ = 0, scr_ = 0, dll_ = 0x0C, dlm_ = 0;
+    std::uint8_t msr_ = 0;         // inputs in bits 7-4, deltas in bits 3-0
+    std::uint8_t lsr_errors_ = 0;  // OE PE FE BI as the LSR shows them
+    bool fifo_error_ = false;      // LSR bit 7
+    std::uint8_t last_rbr_ = 0;
+    std::deque<RxEntry> rx_;       // the receive FIFO (one entry without the FIFO)
+    std::deque<std::uint8_t> tx_;  // the transmit FIFO (THR without the FIFO)
+    bool tsr_busy_ = false;
+    std::uint8_t tsr_ = 0;
+    std::uint64_t tx_token_ = 0;
+    bool thre_pending_ = false;
+    bool timeout_pending_ = false;
+    std::uint64_t timeout_token_ = 0;
+    std::deque<Frame> incoming_;
+    bool incoming_busy_ = false;
+    std::uint64_t incoming_token_ = 0;
+    ModemInputs line_inputs_;
+    LineOutputs last_outputs_;
+    bool output_high_ = false;
+    InterruptHandler handler_;
+    std::shared_ptr<SerialLine> line_;
+};
+
+}  // namespace hw

@@ -1,0 +1,9 @@
+#include "audio_out.h"
+
+namespace hw {
+
+std::unique_ptr<AudioOut> AudioOut::open() {
+    return nullptr;
+}
+
+}  // namespace hw

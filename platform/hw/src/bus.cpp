@@ -1,0 +1,82 @@
+#include "hw/bus.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace hw {
+
+Bus::Bus(Clock& clock) : clock_(clock) {}
+
+Bus::~Bus() = default;
+
+Bus::Lock::Lock(Bus& bus) : bus_(bus) {
+    bus_.mutex_.lock();
+    ++bus_.depth_;
+}
+
+Bus::Lock::~Lock() {
+    bus_.unlock();
+}
+
+void Bus::unlock() {
+    if (--depth_ > 0 || deferred_.empty()) {
+        mutex_.unlock();
+        return;
+    }
+    std::vector<std::function<void()>> work;
+    work.swap(deferred_);
+    mutex_.unlock();
+    for (auto& fn : work) fn();
+}
+
+void Bus::defer(std::function<void()> fn) {
+    deferred_.push_back(std::move(fn));
+}
+
+void Bus::schedule_after(Duration d, std::weak_ptr<void> owner, std::function<void()> fn) {
+    clock_.schedule(clock_.now() + d, [this, owner = std::move(owner), fn = std::move(fn)] {
+        Lock lock(*this);
+        if (owner.expired()) return;
+        fn();
+    });
+}
+
+std::uint8_t Bus::in(std::uint16_t port) {
+    Lock lock(*this);
+    Device* device = devices_[port];
+    std::uint8_t value = device ? device->read(port) : 0xFF;
+    if (hook_) hook_(Access{Access::Kind::in, port, value, clock_.now()});
+    return value;
+}
+
+void Bus::out(std::uint16_t port, std::uint8_t value) {
+    Lock lock(*this);
+    if (hook_) hook_(Access{Access::Kind::out, port, value, clock_.now()});
+    if (Device* device = devices_[port]) device->write(port, value);
+}
+
+void Bus::attach(std::uint16_t first, unsigned count, Device& device) {
+    Lock lock(*this);
+    if (first + count > devices_.size()) throw std::invalid_argument("port range passes FFFFh");
+    for (unsigned i = 0; i < count; ++i)
+        if (devices_[first + i]) throw std::invalid_argument("port already claimed");
+    for (unsigned i = 0; i < count; ++i) devices_[first + i] = &device;
+}
+
+void Bus::detach(Device& device) {
+    Lock lock(*this);
+    for (auto& slot : devices_)
+        if (slot == &device) slot = nullptr;
+}
+
+Device* Bus::device_at(std::uint16_t port) const {
+    Lock lock(const_cast<Bus&>(*this));
+    return devices_[port];
+}
+
+void Bus::set_access_hook(std::function<void(const Access&)> hook) {
+    Lock lock(*this);
+    hook_ = std::move(hook);
+}
+
+}  // namespace hw

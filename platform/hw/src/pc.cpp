@@ -1,0 +1,154 @@
+#include "hw/pc.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+
+#include "hw/dev_port.h"
+#include "hw/serial_line.h"
+
+namespace hw {
+
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool env_on(const char* name) {
+    const std::string v = env(name);
+    return v == "1" || v == "on" || v == "yes" || v == "true";
+}
+
+}  // namespace
+
+PcOptions PcOptions::from_environment() {
+    PcOptions options;
+    options.virtual_clock = env("KIT_HW_CLOCK") == "virtual";
+    options.audio = env_on("KIT_HW_AUDIO");
+    for (unsigned n = 0; n < 4; ++n) {
+        const std::string name = "KIT_HW_COM" + std::to_string(n + 1);
+        if (std::string v = env(name.c_str()); !v.empty()) options.com_lines[n] = v;
+    }
+    return options;
+}
+
+Pc::Pc(const PcOptions& options) {
+    if (options.virtual_clock) {
+        auto clock = std::make_unique<VirtualClock>();
+        virtual_clock_ = clock.get();
+        clock_ = std::move(clock);
+    } else {
+        clock_ = std::make_unique<RealClock>();
+    }
+    bus_ = std::make_unique<Bus>(*clock_);
+    speaker_ = std::make_unique<Speaker>(*clock_);
+    timer_ = std::make_unique<Timer8253>(*bus_, *speaker_);
+    port61_ = std::make_unique<SystemControlPort>(*bus_, *timer_);
+    keyboard_ = std::make_unique<KeyboardController>(*bus_);
+    game_port_ = std::make_unique<GamePort>(*bus_);
+    sound_chip_ = std::make_unique<SoundChip>(*bus_);
+    for (unsigned i = 0; i < lpt_.size(); ++i)
+        lpt_[i] = std::make_unique<ParallelPort>(*bus_, kLptBases[i]);
+    for (unsigned i = 0; i < com_.size(); ++i)
+        com_[i] = std::make_unique<Uart16550>(*bus_, kComBases[i]);
+
+    // As the BIOS leaves the timer: the time-of-day tick and the memory refresh.
+    bus_->out(0x43, 0x36);
+    bus_->out(0x40, 0x00);
+    bus_->out(0x40, 0x00);
+    bus_->out(0x43, 0x54);
+    bus_->out(0x41, 18);
+
+    for (unsigned i = 0; i < com_.size(); ++i) attach_line(i + 1, options.com_lines[i]);
+    if (options.audio) speaker_->set_playback(true);
+}
+
+Pc::~Pc() {
+    // Lines first (a pseudo-terminal's reader uses the bus), then stop the clock's callbacks.
+    for (auto& uart : com_) uart->attach_line(nullptr);
+    clock_.reset();
+}
+
+Uart16550& Pc::com(unsigned n) {
+    if (n < 1 || n > com_.size()) throw std::out_of_range("no such COM port");
+    return *com_[n - 1];
+}
+
+ParallelPort& Pc::lpt(unsigned n) {
+    if (n < 1 || n > lpt_.size()) throw std::out_of_range("no such LPT port");
+    return *lpt_[n - 1];
+}
+
+void Pc::attach_line(unsigned n, const std::string& what) {
+    Uart16550& uart = com(n);
+    const std::string_view w = what;
+    if (w.empty() || w == "none") {
+        uart.attach_line(nullptr);
+    } else if (w == "loopback") {
+        LoopbackPlug::plug_into(uart);
+    } else if (w == "pty") {
+        PtyLine::attach_to(uart);
+    } else if (w.starts_with("pty:")) {
+        PtyLine::attach_to(uart, std::string(w.substr(4)));
+    } else if (w.starts_with("null-modem:") && w.size() == 12 && w[11] >= '1' && w[11] <= '4') {
+        const unsigned peer = static_cast<unsigned>(w[11] - '0');
+        if (peer == n)
+            throw std::invalid_argument("COM" + std::to_string(n) + ": null-modem to itself");
+        NullModemLink::connect(uart, com(peer));
+    } else {
+        throw std::invalid_argument("COM" + std::to_string(n) + ": unknown line \"" + what + "\"");
+    }
+}
+
+namespace {
+
+std::mutex g_pc_mutex;
+std::unique_ptr<Pc> g_pc;
+std::atomic<Pc*> g_pc_ptr{nullptr};
+
+class DefaultBusPorts final : public PortIo {
+  public:
+    std::uint8_t in(std::uint16_t port) override { return default_pc().bus().in(port); }
+    void out(std::uint16_t port, std::uint8_t value) override {
+        default_pc().bus().out(port, value);
+    }
+};
+
+}  // namespace
+
+Pc& default_pc() {
+    if (Pc* pc = g_pc_ptr.load(std::memory_order_acquire)) return *pc;
+    std::lock_guard lock(g_pc_mutex);
+    if (!g_pc) {
+        g_pc = std::make_unique<Pc>(PcOptions::from_environment());
+        g_pc_ptr.store(g_pc.get(), std::memory_order_release);
+    }
+    return *g_pc;
+}
+
+Pc& reset_default_pc(const PcOptions& options) {
+    std::lock_guard lock(g_pc_mutex);
+    g_pc_ptr.store(nullptr, std::memory_order_release);
+    g_pc.reset();
+    g_pc = std::make_unique<Pc>(options);
+    g_pc_ptr.store(g_pc.get(), std::memory_order_release);
+    return *g_pc;
+}
+
+bool real_ports_selected() {
+    return env("KIT_HW_PORTS") == "/dev/port";
+}
+
+PortIo& default_ports() {
+    static PortIo* const ports = []() -> PortIo* {
+        if (real_ports_selected()) return new DevPortIo("/dev/port");
+        return new DefaultBusPorts;
+    }();
+    return *ports;
+}
+
+}  // namespace hw

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hw/bus.h"
+#include "hw/clock.h"
+#include "hw/pc.h"
+
+namespace {
+
+class Latch final : public hw::Device {
+  public:
+    std::uint8_t read(std::uint16_t port) override {
+        return static_cast<std::uint8_t>(value + (port & 1));
+    }
+    void write(std::uint16_t, std::uint8_t v) override { value = v; }
+    std::uint8_t value = 0;
+};
+
+TEST(Bus, UnclaimedPortsReadFFAndIgnoreWrites) {
+    hw::VirtualClock clock;
+    hw::Bus bus(clock);
+    for (unsigned port : {0x0000u, 0x0080u, 0x3F8u, 0xFFFFu}) {
+        bus.out(static_cast<std::uint16_t>(port), 0x12);
+        EXPECT_EQ(bus.in(static_cast<std::uint16_t>(port)), 0xFF) << port;
+    }
+}
+
+TEST(Bus, DeviceSeesItsRangeOnly) {
+    hw::VirtualClock clock;
+    hw::Bus bus(clock);
+    Latch latch;
+    bus.attach(0x300, 2, latch);
+    bus.out(0x300, 0x40);
+    EXPECT_EQ(bus.in(0x300), 0x40);
+    EXPECT_EQ(bus.in(0x301), 0x41);
+    EXPECT_EQ(bus.in(0x302), 0xFF);
+    EXPECT_THROW(bus.attach(0x301, 1, latch), std::invalid_argument);
+    EXPECT_THROW(bus.attach(0xFFFF, 2, latch), std::invalid_argument);
+    bus.detach(latch);
+    EXPECT_EQ(bus.in(0x300), 0xFF);
+}
+
+TEST(Bus, HookSeesEveryAccessInOrder) {
+    hw::VirtualClock clock;
+    hw::Bus bus(clock);
+    Latch latch;
+    bus.attach(0x10, 1, latch);
+    std::vector<hw::Access> seen;
+    bus.set_access_hook([&](const hw::Access& a) { seen.push_back(a); });
+    bus.out(0x10, 7);
+    clock.advance(std::chrono::microseconds(5));
+    bus.in(0x10);
+    bus.in(0x11);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].kind, hw::Access::Kind::out);
+    EXPECT_EQ(seen[0].value, 7);
+    EXPECT_EQ(seen[1].kind, hw::Access::Kind::in);
+    EXPECT_EQ(seen[1].value, 7);
+    EXPECT_EQ(seen[1].time, std::chrono::microseconds(5));
+    EXPECT_EQ(seen[2].port, 0x11);
+    EXPECT_EQ(seen[2].value, 0xFF);
+}
+
+TEST(Pc, DefaultMachineHasItsDevices) {
+    hw::PcOptions options;
+    options.virtual_clock = true;
+    hw::Pc pc(options);
+    EXPECT_EQ(pc.bus().in(0x3FD), 0x60);  // COM1 LSR: transmitter empty
+    EXPECT_EQ(pc.bus().in(0x379), 0xDF);  // LPT1 status
+    EXPECT_EQ(pc.bus().in(0x3FF + 1), 0xFF);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+# Build helpers of the DOS machine, for every folder that builds DOS programs or font tables.
+
+set(KIT_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH "Folder of the console-setup fonts")
+
+# kit_font_table(OUTPUT file.cpp SYMBOL name [NAMESPACE ns] HEIGHT 8|14|16
+#                LAYOUT cp437|egafont [FIRST code] [COUNT n])
+# Writes, at build time, a C++ source that defines `const unsigned char name[COUNT*HEIGHT]`:
+# glyphs FIRST.. of the layout, drawn from the console font of that height by its Unicode table.
+function(kit_font_table)
+  cmake_parse_arguments(F "" "OUTPUT;SYMBOL;NAMESPACE;HEIGHT;LAYOUT;FIRST;COUNT" "" ${ARGN})
+  if(NOT F_FIRST)
+    set(F_FIRST 0)
+  endif()
+  if(NOT F_COUNT)
+    set(F_COUNT 256)
+  endif()
+  get_filename_component(out_dir ${F_OUTPUT} DIRECTORY)
+  file(MAKE_DIRECTORY ${out_dir})
+  set(psf ${KIT_CONSOLE_FONTS}/Uni2-VGA${F_HEIGHT}.psf.gz)
+  set(args --psf ${psf} --height ${F_HEIGHT} --layout ${F_LAYOUT} --first ${F_FIRST}
+      --count ${F_COUNT} --symbol ${F_SYMBOL} --out ${F_OUTPUT})
+  if(F_NAMESPACE)
+    list(APPEND args --namespace ${F_NAMESPACE})
+  endif()
+  add_custom_command(OUTPUT ${F_OUTPUT}
+    COMMAND kit_fontgen ${args}
+    DEPENDS kit_fontgen ${psf}
+    COMMENT "Font table ${F_SYMBOL} (${F_LAYOUT}, 8x${F_HEIGHT})"
+    VERBATIM)
+endfunction()
+
+# kit_add_dos_program(NAME name SOURCES ... [LIBS ...])
+# A DOS program image: NAME.so beside pcdos in the bin folder, with the entry point written by
+# DOS_PROGRAM_MAIN (dos/program.h). Building it builds pcdos too.
+function(kit_add_dos_program)
+  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${P_NAME} MODULE ${P_SOURCES})
+  set_target_properties(${P_NAME} PROPERTIES
+    PREFIX "" SUFFIX ".so" OUTPUT_NAME ${P_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${KIT_BIN_DIR}
+    CXX_VISIBILITY_PRESET hidden)
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} kit_dos)
+  target_link_options(${P_NAME} PRIVATE -Wl,--no-undefined)
+  add_dependencies(${P_NAME} pcdos)
+endfunction()

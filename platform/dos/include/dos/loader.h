@@ -1,0 +1,31 @@
+#pragma once
+// The program loader: finds a program image by name, builds its program prefix, runs it and
+// keeps it resident or unloads it. Also DOS memory: resident programs keep the paragraphs they
+// asked for; everything above the last of them is free for the next program.
+//
+// Threads: the machine's thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+class Machine;
+
+// Where program images are looked for: the folder of the running executable by default.
+void set_program_folder(const std::string& folder);
+std::string program_folder();
+
+// The file of a program image for a name typed at the prompt ("EGAFONT", "egafont.com"),
+// empty when there is none.
+std::string find_program(const std::string& name);
+
+// Runs a program as typed at the DOS prompt and returns its exit code. Throws
+// std::runtime_error when the image is missing or bad (the prompt's "Bad command or file name").
+int run_program(Machine& m, const std::string& name, const std::string& command_tail = "");
+
+// The first free paragraph: where the next program's prefix goes.
+uint16_t first_free_segment(const Machine& m);
+
+}  // namespace dos

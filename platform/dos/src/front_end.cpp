@@ -1,0 +1,12 @@
+#include "dos/front_end.h"
+
+#include "dos/machine.h"
+
+namespace dos {
+
+void log_text(const TextRecord& text) {
+    Machine& m = machine();
+    if (FrontEnd* f = m.front_end()) f->text_drawn(m, text);
+}
+
+}  // namespace dos

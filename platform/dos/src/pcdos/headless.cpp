@@ -1,0 +1,101 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "dos/cp866.h"
+#include "dos/keyboard.h"
+#include "dos/machine.h"
+#include "dos/video.h"
+#include "front_ends.h"
+
+namespace dos {
+
+namespace {
+
+std::string in_quotes(const std::string& cp866) {
+    return "\"" + cp866::to_utf8(cp866) + "\"";
+}
+
+// DOS output for a terminal: control codes stay, the rest shows as UTF-8.
+std::string terminal_text(const char* bytes, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = uint8_t(bytes[i]);
+        if (b < 0x20)
+            out.push_back(char(b));
+        else
+            out += cp866::to_utf8(std::string(1, char(b)));
+    }
+    return out;
+}
+
+}  // namespace
+
+HeadlessFrontEnd::HeadlessFrontEnd(HeadlessOptions options) : options_(std::move(options)) {
+    if (!options_.text_log.empty()) log_ = std::fopen(options_.text_log.c_str(), "w");
+    if (!options_.shots_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.shots_dir, ec);
+    }
+}
+
+HeadlessFrontEnd::~HeadlessFrontEnd() {
+    if (log_) std::fclose(log_);
+}
+
+void HeadlessFrontEnd::key_wait(Machine& m) {
+    ++waits_;
+    Video& v = m.video();
+    if (log_) {
+        std::fprintf(log_, "wait %d mode=%02X page=%d clock=%llu\n", waits_, v.mode(),
+                     v.visible_page(), static_cast<unsigned long long>(m.now_ms()));
+        if (v.is_text()) {
+            last_rows_.resize(size_t(v.rows()));
+            for (int row = 0; row < v.rows(); ++row) {
+                std::vector<uint8_t> text = v.text_row(row);
+                if (text == last_rows_[size_t(row)]) continue;
+                last_rows_[size_t(row)] = text;
+                std::string s(text.begin(), text.end());
+                while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
+                std::fprintf(log_, "row %d %s\n", row, in_quotes(s).c_str());
+            }
+        } else {
+            last_rows_.clear();
+        }
+        std::fflush(log_);
+    }
+    if (!options_.shots_dir.empty()) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot-%04d.png", waits_);
+        write_screenshot(m, (std::filesystem::path(options_.shots_dir) / name).string());
+    }
+    if (next_key_ >= options_.keys.size()) throw ScriptEnd();
+    m.keyboard().push(options_.keys[next_key_++]);
+}
+
+void HeadlessFrontEnd::wait_key(Machine& m) {
+    key_wait(m);
+}
+
+void HeadlessFrontEnd::poll_key(Machine& m, bool idle) {
+    if (idle) key_wait(m);
+}
+
+void HeadlessFrontEnd::delay(Machine& m, uint32_t ms) {
+    m.advance_clock(ms);
+}
+
+void HeadlessFrontEnd::dos_output(Machine&, int handle, const char* bytes, size_t n) {
+    std::string s = terminal_text(bytes, n);
+    std::FILE* out = handle == 2 ? stderr : stdout;
+    std::fwrite(s.data(), 1, s.size(), out);
+    std::fflush(out);
+}
+
+void HeadlessFrontEnd::text_drawn(Machine&, const TextRecord& t) {
+    if (!log_) return;
+    std::fprintf(log_, "text page=%d x=%d y=%d colour=%d font=%s size=%d dir=%s %s\n", t.page, t.x,
+                 t.y, t.colour, t.font.c_str(), t.size, t.vertical ? "v" : "h",
+                 in_quotes(t.bytes).c_str());
+}
+
+}  // namespace dos

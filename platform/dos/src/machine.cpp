@@ -10,6 +10,7 @@
 #include "dos/keyboard.h"
 #include "dos/speaker.h"
 #include "dos/video.h"
+#include "hardware.h"
 
 namespace dos {
 
@@ -32,6 +33,7 @@ std::string address_text(FarPtr p) {
 
 Machine::Machine()
     : memory_(new uint8_t[kMemorySize]()),
+      clock_(std::make_unique<MachineClock>()),
       handlers_(std::make_unique<Handlers>()),
       video_(std::make_unique<Video>(*this)),
       keyboard_(std::make_unique<Keyboard>(*this)),
@@ -48,6 +50,7 @@ Machine::~Machine() {
     // Handlers may live in loaded program images: drop them before the images go.
     handlers_.reset();
     dos_.reset();
+    speaker_.reset();
 }
 
 uint8_t Machine::read8(FarPtr at) const {
@@ -142,9 +145,14 @@ void Machine::pass_on(FarPtr target, Regs& r) {
     call_interrupt_style(target, r);
 }
 
-void Machine::advance_clock(uint64_t ms) {
-    now_ms_ += ms;
+uint64_t Machine::now_ms() const {
+    auto t = clock_->clock().now();
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(t).count());
 }
+
+void Machine::advance_clock(uint64_t ms) { clock_->clock().advance(std::chrono::milliseconds(ms)); }
+
+MachineClock& machine_clock(Machine& m) { return *m.clock_; }
 
 Machine& machine() {
     if (!g_current) {

@@ -20,6 +20,7 @@ class Keyboard;
 class DosKernel;
 class FrontEnd;
 class Speaker;
+class MachineClock;
 
 // A real-mode address, stored as in the vector table: offset first, then segment.
 struct FarPtr {
@@ -134,7 +135,7 @@ class Machine {
 
     // The clock that delays and tones run on, in milliseconds since boot. Headless it is virtual
     // and only moves when a program waits; the window front end keeps it with real time.
-    uint64_t now_ms() const { return now_ms_; }
+    uint64_t now_ms() const;
     void advance_clock(uint64_t ms);
 
     // Front end (window or headless); null means a machine without screen or keys, as in unit
@@ -144,14 +145,15 @@ class Machine {
 
   private:
     struct Handlers;
+    friend MachineClock& machine_clock(Machine& m);
     std::unique_ptr<uint8_t[]> memory_;
+    std::unique_ptr<MachineClock> clock_;
     std::unique_ptr<Handlers> handlers_;
     std::unique_ptr<Video> video_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<DosKernel> dos_;
     std::unique_ptr<Speaker> speaker_;
     FrontEnd* front_end_ = nullptr;
-    uint64_t now_ms_ = 0;
 };
 
 // The current machine. There is always one: a default machine is made on first use.

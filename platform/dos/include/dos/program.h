@@ -9,7 +9,7 @@
 // starts with its 256-byte program prefix; a program may also bring a load image, bytes that
 // the loader copies to PSP:0100h before the entry runs (as a .COM file's contents):
 //
-//     DOS_PROGRAM_IMAGE(bytes, size)     // const uint8_t* and size_t, valid at load time
+//     DOS_PROGRAM_IMAGE(image_fn)        // const unsigned char* image_fn(size_t* size)
 //
 // A program ends by returning from its main (exit code = the int returned, 0 for void), by
 // DOS function 4Ch (crt::exit does this) or by staying resident with DOS function 31h. Both
@@ -63,9 +63,8 @@ int call_main(F f) {
         return ::dos::detail::call_main(fn);                                       \
     }
 
-#define DOS_PROGRAM_IMAGE(bytes, size)                                                            \
+#define DOS_PROGRAM_IMAGE(fn)                                                                     \
     extern "C" __attribute__((visibility("default"))) const unsigned char* kit_dos_program_image( \
         size_t* n) {                                                                              \
-        *n = (size);                                                                              \
-        return (bytes);                                                                           \
+        return (fn)(n);                                                                           \
     }

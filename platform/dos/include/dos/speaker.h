@@ -1,11 +1,12 @@
 #pragma once
-// The PC speaker as programs reach it: timer channel 2 (ports 42h, 43h) and the gate at 61h.
-// Tones are recorded on the machine's clock; a front end may also play them.
+// The PC speaker as programs reach it: timer channel 2 (ports 42h, 43h) and the gate at 61h,
+// on the machine's own simulated timer. Tones are recorded on the machine's clock; a window
+// front end may also play them.
 //
 // Threads: the machine's thread only.
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <vector>
 
 namespace dos {
@@ -23,6 +24,7 @@ class Speaker {
     static constexpr uint32_t kTimerHz = 1193180;
 
     explicit Speaker(Machine& m);
+    ~Speaker();
 
     // Port writes and reads of the timer and the gate.
     void out(uint16_t port, uint8_t value);
@@ -33,22 +35,13 @@ class Speaker {
     // Every tone so far; the one still sounding is included with its length up to now.
     std::vector<Tone> tones() const;
 
-    // Called whenever the sounding frequency changes (0: silent), for audio playback.
-    void set_listener(std::function<void(uint32_t hz)> listener) {
-        listener_ = std::move(listener);
-    }
+    // Plays the tones as audio; false when no audio device opens.
+    bool set_playback(bool on);
 
   private:
-    void update();
+    struct Hardware;
     Machine& m_;
-    uint8_t gate_ = 0;
-    uint16_t divisor_ = 0;
-    bool low_byte_next_ = true;
-    uint8_t low_byte_ = 0;
-    uint32_t hz_ = 0;
-    uint64_t since_ms_ = 0;
-    std::vector<Tone> done_;
-    std::function<void(uint32_t)> listener_;
+    std::unique_ptr<Hardware> hw_;
 };
 
 }  // namespace dos

@@ -1,7 +1,6 @@
 // The window front end: SDL2 video, keyboard and audio.
 #include <SDL.h>
 
-#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,7 +78,7 @@ std::optional<uint16_t> key_word_for_event(const SDL_KeyboardEvent& e) {
 class WindowFrontEnd : public FrontEnd {
   public:
     explicit WindowFrontEnd(Machine& m) : m_(m) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw std::runtime_error(std::string("no window: ") + SDL_GetError());
         window_ = SDL_CreateWindow("pcdos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
@@ -87,18 +86,16 @@ class WindowFrontEnd : public FrontEnd {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
         SDL_StartTextInput();
-        open_audio();
-        m.speaker().set_listener([this](uint32_t hz) { hz_.store(hz); });
+        m.speaker().set_playback(true);
         start_ms_ = SDL_GetTicks64();
     }
 
     ~WindowFrontEnd() override {
-        m_.speaker().set_listener(nullptr);
-        if (audio_) SDL_CloseAudioDevice(audio_);
+        m_.speaker().set_playback(false);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     void wait_key(Machine& m) override {
@@ -192,36 +189,6 @@ class WindowFrontEnd : public FrontEnd {
         last_present_ = SDL_GetTicks64();
     }
 
-    void open_audio() {
-        SDL_AudioSpec want{}, have{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 512;
-        want.callback = [](void* self, Uint8* stream, int len) {
-            static_cast<WindowFrontEnd*>(self)->fill(reinterpret_cast<int16_t*>(stream), len / 2);
-        };
-        want.userdata = this;
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (audio_) {
-            rate_ = have.freq;
-            SDL_PauseAudioDevice(audio_, 0);
-        }
-    }
-
-    void fill(int16_t* out, int n) {  // the audio thread
-        uint32_t hz = hz_.load();
-        for (int i = 0; i < n; ++i) {
-            if (!hz) {
-                out[i] = 0;
-                continue;
-            }
-            phase_ += double(hz) / rate_;
-            if (phase_ >= 1.0) phase_ -= 1.0;
-            out[i] = phase_ < 0.5 ? 3000 : -3000;
-        }
-    }
-
     Machine& m_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -231,10 +198,6 @@ class WindowFrontEnd : public FrontEnd {
     uint64_t presented_ = ~uint64_t(0);
     uint64_t last_present_ = 0;
     uint64_t start_ms_ = 0, clock_base_ms_ = 0;
-    SDL_AudioDeviceID audio_ = 0;
-    int rate_ = 44100;
-    double phase_ = 0;
-    std::atomic<uint32_t> hz_{0};
 };
 
 }  // namespace

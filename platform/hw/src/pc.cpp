@@ -87,7 +87,7 @@ void Pc::attach_line(unsigned n, const std::string& what) {
     Uart16550& uart = com(n);
     const std::string_view w = what;
     if (w.empty() || w == "none") {
-        uart.attach_line(nullptr);
+        return;  // nothing attached, or the far end of a null-modem link named earlier
     } else if (w == "loopback") {
         LoopbackPlug::plug_into(uart);
     } else if (w == "pty") {

@@ -47,7 +47,8 @@ std::uint16_t Timer8253::count_of(const Counter& c) const {
         case 3: {
             const std::uint64_t first_half = (n + 1) / 2;
             const std::uint64_t p = t % n;
-            value = p < first_half ? n - 2 * p : n - 1 - 2 * (p - first_half);
+            // An odd count spends one clock more in the first half.
+            value = p < first_half ? n - 2 * p : n - (n & 1) - 2 * (p - first_half);
             break;
         }
         default:  // 0, 1, 4, 5: count down through zero and on

@@ -38,6 +38,8 @@ struct PcOptions {
 // Threads: members may be called from any thread; the devices say what theirs allow.
 class Pc {
   public:
+    // Throws std::invalid_argument for a line it does not know, std::system_error when a
+    // pseudo-terminal does not open.
     explicit Pc(const PcOptions& options = {});
     ~Pc();
     Pc(const Pc&) = delete;

@@ -1,0 +1,176 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "hw/bus.h"
+#include "hw/clock.h"
+#include "hw/serial_line.h"
+#include "hw/uart16550.h"
+
+namespace {
+
+using hw::kLsr;
+using hw::kMcr;
+using hw::kMsr;
+using hw::kRbrThr;
+
+class Lines : public ::testing::Test {
+  protected:
+    Lines() : bus(clock), a(bus, 0x3F8), b(bus, 0x2F8) {}
+
+    static void program(hw::Bus& bus, std::uint16_t base) {
+        bus.out(base + 3, 0x80);
+        bus.out(base + 0, 1);
+        bus.out(base + 1, 0);
+        bus.out(base + 3, 0x03);
+        bus.out(base + 2, 0x01);
+    }
+    std::string drain(std::uint16_t base) {
+        std::string got;
+        while (bus.in(base + kLsr) & 0x01) got.push_back(static_cast<char>(bus.in(base + kRbrThr)));
+        return got;
+    }
+
+    hw::VirtualClock clock;
+    hw::Bus bus;
+    hw::Uart16550 a, b;
+};
+
+TEST_F(Lines, NothingAttachedLeavesInputsInactive) {
+    a.attach_line(nullptr);
+    program(bus, 0x3F8);
+    bus.out(0x3F8 + kMcr, 0x03);
+    bus.out(0x3F8, 'x');
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(bus.in(0x3F8 + kMsr), 0x00);
+    EXPECT_EQ(bus.in(0x3F8 + kLsr), 0x60);
+}
+
+TEST_F(Lines, LoopbackPlug) {
+    hw::LoopbackPlug::plug_into(a);
+    program(bus, 0x3F8);
+    bus.out(0x3F8 + kMcr, 0x01);
+    EXPECT_EQ(bus.in(0x3F8 + kMsr), 0xAA);  // DTR -> DSR and DCD
+    bus.out(0x3F8 + kMcr, 0x03);
+    EXPECT_EQ(bus.in(0x3F8 + kMsr), 0xB1);  // RTS -> CTS
+    bus.out(0x3F8, 'h');
+    bus.out(0x3F8, 'i');
+    clock.advance(a.frame_time() * 2);
+    EXPECT_EQ(drain(0x3F8), "hi");
+    bus.out(0x3F8 + 3, 0x43);
+    clock.advance(a.frame_time());
+    EXPECT_EQ(bus.in(0x3F8 + kLsr) & 0x10, 0x10);
+}
+
+TEST_F(Lines, NullModemBothWays) {
+    hw::NullModemLink::connect(a, b);
+    program(bus, 0x3F8);
+    program(bus, 0x2F8);
+    bus.out(0x3F8 + kMcr, 0x01);
+    EXPECT_EQ(bus.in(0x2F8 + kMsr), 0xAA);
+    bus.out(0x2F8 + kMcr, 0x02);
+    EXPECT_EQ(bus.in(0x3F8 + kMsr), 0x11);
+    bus.out(0x3F8, 'p');
+    bus.out(0x2F8, 'q');
+    clock.advance(a.frame_time() - hw::Duration{1});
+    EXPECT_EQ(drain(0x2F8), "");
+    clock.advance(hw::Duration{1});
+    EXPECT_EQ(drain(0x2F8), "p");
+    EXPECT_EQ(drain(0x3F8), "q");
+    bus.out(0x3F8 + 3, 0x43);
+    clock.advance(a.frame_time());
+    EXPECT_EQ(bus.in(0x2F8 + kLsr) & 0x10, 0x10);
+}
+
+TEST_F(Lines, NullModemCutWhenOneEndTakesAnotherLine) {
+    hw::NullModemLink::connect(a, b);
+    program(bus, 0x3F8);
+    bus.out(0x2F8 + kMcr, 0x03);
+    EXPECT_EQ(bus.in(0x3F8 + kMsr) & 0xF0, 0xB0);
+    auto test = hw::TestLine::attach_to(b);
+    EXPECT_EQ(bus.in(0x3F8 + kMsr) & 0xF0, 0x00);
+    bus.out(0x3F8, 'x');
+    clock.advance(a.frame_time() * 2);
+    EXPECT_EQ(drain(0x2F8), "");
+    EXPECT_EQ(test->sent(), "");
+}
+
+TEST_F(Lines, NullModemAcrossBusesIsRefused) {
+    hw::VirtualClock other_clock;
+    hw::Bus other_bus(other_clock);
+    hw::Uart16550 c(other_bus, 0x3F8);
+    EXPECT_THROW(hw::NullModemLink::connect(a, c), std::invalid_argument);
+}
+
+int open_terminal(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        termios raw{};
+        tcgetattr(fd, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(fd, TCSANOW, &raw);
+    }
+    return fd;
+}
+
+TEST_F(Lines, PseudoTerminalBothWays) {
+    const auto link =
+        std::filesystem::temp_directory_path() / ("kit-hw-com-" + std::to_string(getpid()));
+    auto pty = hw::PtyLine::attach_to(a, link.string());
+    ASSERT_FALSE(pty->path().empty());
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), pty->path());
+    program(bus, 0x3F8);
+    EXPECT_EQ(bus.in(0x3F8 + kMsr) & 0xF0, 0xB0);
+
+    const int fd = open_terminal(link.string());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "hey", 3), 3);
+    for (int i = 0; i < 200 && a.frames_on_the_way() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(a.frames_on_the_way(), 3u);
+    clock.advance(a.frame_time() * 2);
+    EXPECT_EQ(drain(0x3F8), "he");  // at the line's pace
+    clock.advance(a.frame_time());
+    EXPECT_EQ(drain(0x3F8), "y");
+
+    bus.out(0x3F8, 'o');
+    bus.out(0x3F8, 'k');
+    clock.advance(a.frame_time() * 2);
+    std::string got;
+    pollfd p{fd, POLLIN, 0};
+    while (got.size() < 2 && poll(&p, 1, 1000) > 0) {
+        char c[8];
+        const ssize_t n = read(fd, c, sizeof c);
+        if (n > 0) got.append(c, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, "ok");
+    close(fd);
+    a.attach_line(nullptr);
+    pty.reset();
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(Lines, TestLineRecordsWithTimes) {
+    auto line = hw::TestLine::attach_to(a);
+    program(bus, 0x3F8);
+    bus.out(0x3F8, '1');
+    bus.out(0x3F8, '2');
+    clock.advance(a.frame_time() * 3);
+    const auto sent = line->sent_frames();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].time, a.frame_time());
+    EXPECT_EQ(sent[1].time, a.frame_time() * 2);
+    line->clear_record();
+    EXPECT_TRUE(line->sent().empty());
+    EXPECT_TRUE(line->output_changes().empty());
+}
+
+}  // namespace

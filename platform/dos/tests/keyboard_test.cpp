@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "dos/front_end.h"
+#include "dos/keyboard.h"
+#include "dos/machine.h"
+#include "dos/speaker.h"
+
+namespace {
+
+using dos::Machine;
+using dos::Regs;
+
+TEST(Keyboard, RingBufferHoldsFifteenWordsAndDropsTheRest) {
+    Machine m;
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.keyboard().push(uint16_t(0x1E61 + i)));
+    EXPECT_FALSE(m.keyboard().push(0x1C0D));
+    EXPECT_EQ(m.keyboard().count(), 15);
+    ASSERT_FALSE(m.speaker().tones().empty());  // the full buffer beeps
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(m.keyboard().pop(), uint16_t(0x1E61 + i));
+    EXPECT_FALSE(m.keyboard().pop());
+    for (int round = 0; round < 40; ++round) {  // head and tail go round the ring
+        m.keyboard().push(uint16_t(round));
+        EXPECT_EQ(m.keyboard().pop(), uint16_t(round));
+    }
+}
+
+TEST(Keyboard, BufferLivesInTheBiosDataArea) {
+    Machine m;
+    m.keyboard().push(0x011B);
+    uint16_t head = m.read16(dos::FarPtr{0x1A, 0x40});
+    EXPECT_EQ(head, 0x1E);
+    EXPECT_EQ(m.read16(dos::FarPtr{0x1E, 0x40}), 0x011B);
+    EXPECT_EQ(m.read16(dos::FarPtr{0x1C, 0x40}), 0x20);
+}
+
+TEST(KeyboardBios, PeekLeavesTheKeyAndReadTakesIt) {
+    Machine m;
+    Regs r;
+    r.ax = 0x0100;
+    m.interrupt(0x16, r);
+    EXPECT_TRUE(r.zero());
+    m.keyboard().push(0x4800);
+    r.ax = 0x0100;
+    m.interrupt(0x16, r);
+    EXPECT_FALSE(r.zero());
+    EXPECT_EQ(r.ax, 0x4800);
+    r.ax = 0x0000;
+    m.interrupt(0x16, r);
+    EXPECT_EQ(r.ax, 0x4800);
+    EXPECT_TRUE(m.keyboard().empty());
+}
+
+class CountingFrontEnd : public dos::FrontEnd {
+  public:
+    int waits = 0, polls = 0, idle_polls = 0;
+    void wait_key(Machine& m) override {
+        ++waits;
+        if (waits > 1) throw dos::ScriptEnd();
+        m.keyboard().push(0x3920);
+    }
+    void poll_key(Machine&, bool idle) override {
+        ++polls;
+        idle_polls += idle;
+    }
+    void delay(Machine& m, uint32_t ms) override { m.advance_clock(ms); }
+};
+
+TEST(KeyboardBios, ReadWaitsThroughTheFrontEnd) {
+    Machine m;
+    CountingFrontEnd f;
+    m.set_front_end(&f);
+    Regs r;
+    m.interrupt(0x16, r);
+    EXPECT_EQ(r.ax, 0x3920);
+    r.ax = 0;
+    EXPECT_THROW(m.interrupt(0x16, r), dos::ScriptEnd);
+    m.set_front_end(nullptr);
+}
+
+TEST(KeyboardBios, PollsAreIdleOnlyWhenTimePassesBetweenEmptyLooks) {
+    Machine m;
+    CountingFrontEnd f;
+    m.set_front_end(&f);
+    auto peek = [&] {
+        Regs r;
+        r.ax = 0x0100;
+        m.interrupt(0x16, r);
+    };
+    peek();
+    peek();  // a flush loop: no time passes
+    EXPECT_EQ(f.idle_polls, 0);
+    m.advance_clock(30);
+    peek();  // a waiting loop with a delay
+    EXPECT_EQ(f.polls, 3);
+    EXPECT_EQ(f.idle_polls, 1);
+    m.set_front_end(nullptr);
+}
+
+struct ScriptCase {
+    const char* script;
+    std::vector<uint16_t> words;
+};
+
+class KeyScript : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(KeyScript, GivesBiosKeyWords) {
+    EXPECT_EQ(dos::parse_key_script(GetParam().script), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, KeyScript,
+    testing::Values(ScriptCase{"{Enter}{Esc}{Space}{Bksp}{Tab}",
+                               {0x1C0D, 0x011B, 0x3920, 0x0E08, 0x0F09}},
+                    ScriptCase{"{Up}{Down}{Left}{Right}", {0x4800, 0x5000, 0x4B00, 0x4D00}},
+                    ScriptCase{"{PgUp}{PgDn}{Home}{End}{Ins}{Del}",
+                               {0x4900, 0x5100, 0x4700, 0x4F00, 0x5200, 0x5300}},
+                    ScriptCase{"{F1}{F9}{F10}{F11}{F12}", {0x3B00, 0x4300, 0x4400, 0x8500, 0x8600}},
+                    ScriptCase{"{Alt+X}{Alt+1}{Alt+0}{Ctrl+Q}", {0x2D00, 0x7800, 0x8100, 0x1011}},
+                    ScriptCase{"1q!Q ", {0x0231, 0x1071, 0x0221, 0x1051, 0x3920}},
+                    ScriptCase{"{{x", {0x1A7B, 0x2D78}},
+                    ScriptCase{"рРйЙя", {0x23E0, 0x2390, 0x10A9, 0x1089, 0x2CEF}},
+                    ScriptCase{"{#4F31}", {0x4F31}}));
+
+TEST(KeyScript, RejectsUnknownNamesAndCharacters) {
+    for (const char* bad : {"{Nope}", "{Enter", "€", "{Alt+}"})
+        EXPECT_THROW(dos::parse_key_script(bad), std::invalid_argument) << bad;
+}
+
+}  // namespace

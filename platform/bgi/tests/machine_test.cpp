@@ -1,0 +1,119 @@
+// The public functions on the DOS machine.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bgi/graphics.h"
+#include "dos/machine.h"
+#include "dos/video.h"
+#include "text.h"
+
+namespace {
+
+class OnMachine : public ::testing::Test {
+  protected:
+    void TearDown() override { closegraph(); }
+
+    // Starts graphics with the driver file the build ships.
+    void start() {
+        int gd = EGA, gm = EGAHI;
+        initgraph(&gd, &gm, BGI_BIN_DIR);
+        ASSERT_EQ(graphresult(), grOk);
+    }
+    uint8_t pixel(int page, int x, int y) {
+        return m.video().page_pixels(page)[size_t(y) * 640 + size_t(x)];
+    }
+
+    dos::Machine m;
+    dos::MachineScope scope{m};
+    std::vector<uint16_t> calls;  // AX of every int 10h a hook saw
+};
+
+TEST_F(OnMachine, StartsMode10hThroughTheVideoBiosWithBothPagesClear) {
+    // A resident hook on int 10h, as the font driver has, sees the mode set.
+    dos::FarPtr old = m.vector(0x10);
+    dos::FarPtr hook{0x0010, 0x3000};
+    m.set_handler(hook, [&](dos::Regs& r) {
+        calls.push_back(r.ax);
+        m.pass_on(old, r);
+    });
+    m.set_vector(0x10, hook);
+    m.video().set_mode(0x10);
+    std::memset(m.video().page_pixels(0), 9, 640 * 350);
+    std::memset(m.video().page_pixels(1), 9, 640 * 350);
+    m.video().set_mode(0x03);
+
+    int gd = DETECT, gm = 0;
+    initgraph(&gd, &gm, BGI_BIN_DIR);
+    EXPECT_EQ(graphresult(), grOk);
+    EXPECT_EQ(gd, EGA);
+    EXPECT_EQ(gm, EGAHI);
+    EXPECT_EQ(m.video().mode(), 0x10);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), 0x0010), calls.end());
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < 640 * 350; i += 997) ASSERT_EQ(m.video().page_pixels(p)[i], 0);
+
+    restorecrtmode();
+    EXPECT_EQ(m.video().mode(), 0x03);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), 0x0003), calls.end());
+    setgraphmode(EGAHI);
+    EXPECT_EQ(m.video().mode(), 0x10);
+}
+
+TEST_F(OnMachine, MissingDriverFileLeavesTextMode) {
+    int gd = EGA, gm = EGAHI;
+    initgraph(&gd, &gm, "/nonexistent");
+    int code = graphresult();
+    EXPECT_EQ(code, grFileNotFound);
+    EXPECT_EQ(gd, grFileNotFound);
+    EXPECT_EQ(std::string(grapherrormsg(code)), "Driver file EGAVGA.BGI not found");
+    EXPECT_EQ(m.video().mode(), 0x03);
+}
+
+TEST_F(OnMachine, PaletteRegistersAndPages) {
+    start();
+    setpalette(1, 57);
+    setbkcolor(1);
+    EXPECT_EQ(m.video().palette()[0], 57);
+    EXPECT_EQ(m.video().palette()[1], 57);
+    setactivepage(1);
+    setvisualpage(0);
+    EXPECT_EQ(m.video().active_page(), 1);
+    EXPECT_EQ(m.video().visible_page(), 0);
+    setfillstyle(SOLID_FILL, 4);
+    bar(0, 0, 9, 9);
+    EXPECT_EQ(pixel(1, 5, 5), 4);
+    EXPECT_EQ(pixel(0, 5, 5), 0);
+    uint64_t before = m.video().changes();
+    line(0, 20, 30, 20);
+    EXPECT_GT(m.video().changes(), before) << "the front end hears of drawing";
+}
+
+TEST_F(OnMachine, UpperHalfGlyphsFromTheTableVector1FhPointsTo) {
+    start();
+    // A table of 128 glyphs at 2000:0100, glyph c all rows c.
+    std::vector<uint8_t> table(1024);
+    for (int c = 0; c < 128; ++c) std::memset(&table[size_t(c) * 8], 0x80 + c, 8);
+    dos::FarPtr at{0x0100, 0x2000};
+    m.write_bytes(at, table.data(), table.size());
+    const char text[] = {char(0x81), char(0xE0), 'A', 0};
+
+    setcolor(14);
+    outtextxy(100, 50, text);  // the vector is still null: blank upper glyphs
+    for (int x = 100; x < 116; ++x) EXPECT_EQ(pixel(0, x, 50), 0);
+
+    m.set_vector(0x1F, at);
+    cleardevice();
+    outtextxy(100, 50, text);
+    for (int b = 0; b < 8; ++b) {
+        EXPECT_EQ(pixel(0, 100 + b, 53), (0x81 >> (7 - b)) & 1 ? 14 : 0);
+        EXPECT_EQ(pixel(0, 108 + b, 53), (0xE0 >> (7 - b)) & 1 ? 14 : 0);
+        EXPECT_EQ(pixel(0, 116 + b, 53),
+                  (bgi::kDefaultFontLow['A' * 8 + 3] >> (7 - b)) & 1 ? 14 : 0);
+    }
+}
+
+}  // namespace

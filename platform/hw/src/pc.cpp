@@ -106,8 +106,9 @@ void Pc::attach_line(unsigned n, const std::string& what) {
 
 namespace {
 
+// Never destroyed at exit: threads of other layers may still use the machine then.
 std::mutex g_pc_mutex;
-std::unique_ptr<Pc> g_pc;
+Pc* g_pc = nullptr;
 std::atomic<Pc*> g_pc_ptr{nullptr};
 
 class DefaultBusPorts final : public PortIo {
@@ -124,8 +125,8 @@ Pc& default_pc() {
     if (Pc* pc = g_pc_ptr.load(std::memory_order_acquire)) return *pc;
     std::lock_guard lock(g_pc_mutex);
     if (!g_pc) {
-        g_pc = std::make_unique<Pc>(PcOptions::from_environment());
-        g_pc_ptr.store(g_pc.get(), std::memory_order_release);
+        g_pc = new Pc(PcOptions::from_environment());
+        g_pc_ptr.store(g_pc, std::memory_order_release);
     }
     return *g_pc;
 }
@@ -133,9 +134,10 @@ Pc& default_pc() {
 Pc& reset_default_pc(const PcOptions& options) {
     std::lock_guard lock(g_pc_mutex);
     g_pc_ptr.store(nullptr, std::memory_order_release);
-    g_pc.reset();
-    g_pc = std::make_unique<Pc>(options);
-    g_pc_ptr.store(g_pc.get(), std::memory_order_release);
+    delete g_pc;
+    g_pc = nullptr;
+    g_pc = new Pc(options);
+    g_pc_ptr.store(g_pc, std::memory_order_release);
     return *g_pc;
 }
 

@@ -5,6 +5,7 @@
 #include "hw/bus.h"
 #include "hw/clock.h"
 #include "hw/pc.h"
+#include "hw/register_file.h"
 
 namespace {
 
@@ -60,6 +61,29 @@ TEST(Bus, HookSeesEveryAccessInOrder) {
     EXPECT_EQ(seen[1].time, std::chrono::microseconds(5));
     EXPECT_EQ(seen[2].port, 0x11);
     EXPECT_EQ(seen[2].value, 0xFF);
+}
+
+TEST(RegisterFile, StandsInForADevice) {
+    hw::VirtualClock clock;
+    hw::Bus bus(clock);
+    hw::RegisterFile regs(bus, 0x3F8, 8, 0x00);
+    regs.set(0x3FD, 0x60);
+    EXPECT_EQ(bus.in(0x3FD), 0x60);
+    bus.out(0x3FF, 0x81);
+    EXPECT_EQ(regs.get(0x3FF), 0x81);
+    EXPECT_EQ(bus.in(0x400), 0xFF);
+    EXPECT_THROW(regs.set(0x400, 1), std::out_of_range);
+    EXPECT_THROW(hw::RegisterFile(bus, 0x3FF, 1), std::invalid_argument);
+}
+
+TEST(Pc, DeviceReplacedByAStandIn) {
+    hw::PcOptions options;
+    options.virtual_clock = true;
+    hw::Pc pc(options);
+    pc.bus().detach(pc.com(1));
+    hw::RegisterFile regs(pc.bus(), 0x3F8, 8);
+    regs.set(0x3FD, 0x5A);
+    EXPECT_EQ(pc.bus().in(0x3FD), 0x5A);
 }
 
 TEST(Pc, DefaultMachineHasItsDevices) {

@@ -77,7 +77,8 @@ class Pc {
     std::array<std::unique_ptr<Uart16550>, 4> com_;
 };
 
-// The process's simulated PC, made on first use with PcOptions::from_environment().
+// The process's simulated PC, made on first use with PcOptions::from_environment() (which may
+// throw as Pc's constructor does) and kept to the end of the process.
 Pc& default_pc();
 // Replaces the process's PC (tests: a virtual clock, a fresh machine). References to the old
 // one die with it; call only while no other thread uses it.

@@ -68,8 +68,11 @@ class Uart16550 final : public Device {
     void write(std::uint16_t port, std::uint8_t value) override;
 
     // Driver side. The handler runs on every rising edge of the interrupt output (the chip's
-    // interrupt gated by OUT2), on the thread that caused the edge, after the bus lock is
-    // released; it may access the bus. Setting a handler while the output is high calls it once.
+    // interrupt gated by the OUT2 pin, which loopback holds inactive), on the thread that caused
+    // the edge (the clock's for timed events), after the bus lock is released; it may access the
+    // bus. As on a PC's edge-triggered line, a handler must read IIR until bit 0 is set, or the
+    // output stays high and no further edge comes. Setting a handler while the output is high
+    // calls it once.
     using InterruptHandler = std::function<void()>;
     void set_interrupt_handler(InterruptHandler handler);
     bool interrupt_output() const;

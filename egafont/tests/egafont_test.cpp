@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dos/fonts.h"
+#include "dos/kernel.h"
+#include "dos/loader.h"
+#include "dos/machine.h"
+#include "dos/video.h"
+#include "layout.h"
+
+namespace {
+
+using dos::FarPtr;
+using dos::Machine;
+using dos::Regs;
+
+constexpr FarPtr kBios{0xF065, 0xF000};
+constexpr uint16_t kSentinelDs = 0x1357, kSentinelSi = 0x2468, kSentinelDi = 0x9ABC;
+
+// A hook in front of the BIOS that records what reaches it (egafont's "previous handler").
+struct Recorder {
+    static constexpr FarPtr kAt{0x0010, 0x00E0};  // below the programs: DOS memory
+    std::vector<Regs> calls;
+    bool set_carry = false;
+    void install(Machine& m) {
+        m.set_handler(kAt, [this, &m](Regs& r) {
+            calls.push_back(r);
+            m.call_interrupt_style(kBios, r);
+            if (set_carry) r.set_carry(true);
+        });
+        m.set_vector(0x10, kAt);
+    }
+};
+
+class Egafont : public testing::Test {
+  protected:
+    void SetUp() override {
+        dos::set_program_folder(KIT_BIN_DIR);
+        recorder.install(m);
+        psp = dos::first_free_segment(m);
+        ASSERT_EQ(dos::run_program(m, "egafont"), 0);
+        recorder.calls.clear();
+    }
+
+    Regs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+        Regs r;
+        r.ax = ax;
+        r.bx = bx;
+        r.cx = cx;
+        r.dx = dx;
+        r.ds = kSentinelDs;
+        r.si = kSentinelSi;
+        r.di = kSentinelDi;
+        m.interrupt(0x10, r);
+        EXPECT_EQ(r.ds, kSentinelDs);
+        EXPECT_EQ(r.si, kSentinelSi);
+        EXPECT_EQ(r.di, kSentinelDi);
+        for (const Regs& seen : recorder.calls) {
+            EXPECT_EQ(seen.ds, kSentinelDs);
+            EXPECT_EQ(seen.si, kSentinelSi);
+            EXPECT_EQ(seen.di, kSentinelDi);
+        }
+        return r;
+    }
+
+    FarPtr at(uint16_t off) const { return FarPtr{off, psp}; }
+    uint8_t flag() const { return m.read8(at(egafont::kKeepMemoryFlag)); }
+
+    Machine m;
+    dos::MachineScope scope{m};
+    Recorder recorder;
+    uint16_t psp = 0;
+};
+
+TEST_F(Egafont, InstallsItsResidentImageAndVectors) {
+    EXPECT_EQ(m.vector(0x10), at(egafont::kHookEntry));
+    EXPECT_EQ(m.vector(0x44), at(egafont::kFont8x14));
+    EXPECT_EQ(m.vector(0x1F), at(egafont::kFont8x8 + 1024));
+    EXPECT_EQ(m.read8(at(0x100)), 0x00);
+    EXPECT_EQ(m.read8(at(0x101)), 0x90);
+    EXPECT_EQ(m.read8(at(0x102)), 0x34);
+    EXPECT_EQ(m.read8(at(0x103)), 0x12);
+    EXPECT_EQ(m.read16(FarPtr{uint16_t(m.vector(0x10).off - 2), m.vector(0x10).seg}), 0x1234);
+    EXPECT_EQ(m.read8(at(egafont::kChainJump)), 0xEA);
+    EXPECT_EQ(m.read_far(at(egafont::kChainOperand)), Recorder::kAt);
+    EXPECT_EQ(dos::first_free_segment(m) - psp, 391);
+    std::vector<uint8_t> table(3584);
+    m.read_bytes(at(egafont::kFont8x14), table.data(), table.size());
+    EXPECT_EQ(0, std::memcmp(table.data(), egafont::cyrillic_8x14, table.size()));
+    EXPECT_EQ(m.dos().last_exit_code(), 0);
+    EXPECT_NE(m.dos().output().find("VARNOLIS"), std::string::npos);
+    EXPECT_NE(m.dos().output().find("1.0"), std::string::npos);
+    EXPECT_EQ(m.dos().output().substr(m.dos().output().size() - 2), "\n\r");
+}
+
+TEST_F(Egafont, InstallSetsMode3WithTheCyrillicFontLoaded) {
+    EXPECT_EQ(m.video().mode(), 3);
+    EXPECT_EQ(0, std::memcmp(m.video().font_block(0) + 0x80 * 32,
+                             egafont::cyrillic_8x14 + 0x80 * 14, 14));
+}
+
+TEST_F(Egafont, SecondStartRefusesAndChangesNothing) {
+    std::vector<FarPtr> before;
+    for (int n = 0; n < 256; ++n) before.push_back(m.vector(uint8_t(n)));
+    uint16_t free_before = dos::first_free_segment(m);
+    size_t output_before = m.dos().output().size();
+    EXPECT_EQ(dos::run_program(m, "egafont"), 1);
+    EXPECT_EQ(m.dos().output().substr(output_before),
+              "VARNOLIS  Driver  for  EGA  already   installed\n\r");
+    for (int n = 0; n < 256; ++n) EXPECT_EQ(m.vector(uint8_t(n)), before[size_t(n)]) << n;
+    EXPECT_EQ(dos::first_free_segment(m), free_before);
+    for (const Regs& r : recorder.calls) EXPECT_EQ(r.ah(), 0x0E);  // the message's teletype only
+}
+
+TEST_F(Egafont, SecondCopyInstallsInFrontOfALaterHook) {
+    FarPtr later{0x0020, 0x00E0};
+    FarPtr first_hook = m.vector(0x10);
+    int later_calls = 0;
+    m.set_handler(later, [&](Regs& r) {
+        ++later_calls;
+        m.pass_on(first_hook, r);
+    });
+    m.set_vector(0x10, later);
+    uint16_t second_psp = dos::first_free_segment(m);
+    EXPECT_EQ(dos::run_program(m, "egafont"), 0);
+    EXPECT_EQ(m.vector(0x10), (FarPtr{egafont::kHookEntry, second_psp}));
+    EXPECT_EQ(m.read_far(FarPtr{egafont::kChainOperand, second_psp}), later);
+    EXPECT_EQ(m.vector(0x1F), (FarPtr{uint16_t(egafont::kFont8x8 + 1024), second_psp}));
+    later_calls = 0;
+    recorder.calls.clear();
+    call(0x0003);
+    // Both copies load their font after the mode set: the outer copy's load passes the inner one.
+    EXPECT_GE(later_calls, 2);
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.front().ax, 0x0003);
+}
+
+TEST_F(Egafont, Mode83KeepsMemoryAndLoadsThe8x14FontIntoBlock0) {
+    m.write8(FarPtr{0, 0xB800}, 'Q');
+    Regs r = call(0x0083);
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0].ax, 0x0083);
+    const Regs& load = recorder.calls[1];
+    EXPECT_EQ(load.ax, 0x1100);
+    EXPECT_EQ(load.es_bp(), at(egafont::kFont8x14));
+    EXPECT_EQ(load.cx, 256);
+    EXPECT_EQ(load.dx, 0);
+    EXPECT_EQ(load.bx, 0x0E00);
+    EXPECT_EQ(flag(), 0xFF);
+    EXPECT_EQ(m.read8(FarPtr{0, 0xB800}), 'Q');
+    EXPECT_EQ(0, std::memcmp(m.video().font_block(0) + 0xE0 * 32,
+                             egafont::cyrillic_8x14 + 0xE0 * 14, 14));
+    EXPECT_EQ(r.ax, 0x0083);  // the six registers as the mode set left them
+    call(0x0003);
+    EXPECT_EQ(flag(), 0x00);
+}
+
+struct GraphicsCase {
+    uint16_t ax;
+    uint8_t mode_asked;
+    bool tall_font;
+};
+
+class EgafontGraphics : public Egafont, public testing::WithParamInterface<GraphicsCase> {};
+
+TEST_P(EgafontGraphics, SetsTheGraphicsFontAfterTheModeSet) {
+    const GraphicsCase& c = GetParam();
+    call(c.ax);
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0].al(), c.mode_asked);
+    const Regs& font = recorder.calls[1];
+    EXPECT_EQ(font.ax, 0x1121);
+    EXPECT_EQ(font.es_bp(), at(c.tall_font ? egafont::kFont8x14 : egafont::kFont8x8));
+    EXPECT_EQ(font.cx, c.tall_font ? 14 : 8);
+    EXPECT_EQ(font.bl(), 2);
+    EXPECT_EQ(m.vector(0x43), font.es_bp());
+    EXPECT_EQ(m.video().char_height(), c.tall_font ? 14 : 8);
+    EXPECT_EQ(m.video().rows(), 25);
+    EXPECT_EQ(flag(), (c.mode_asked & 0x80) ? 0xFF : 0x00);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, EgafontGraphics,
+    testing::Values(GraphicsCase{0x0090, 0x90, true}, GraphicsCase{0x0010, 0x10, true},
+                    GraphicsCase{0x000F, 0x0F, true}, GraphicsCase{0x000D, 0x0D, false},
+                    GraphicsCase{0x008E, 0x8E, false}, GraphicsCase{0x0004, 0x04, false}));
+
+TEST_F(Egafont, LaterModesArePassedOnUntouched) {
+    for (uint16_t ax : {0x0012, 0x0013, 0x0093}) {
+        recorder.calls.clear();
+        call(ax);
+        ASSERT_EQ(recorder.calls.size(), 1u) << ax;
+        EXPECT_EQ(recorder.calls[0].ax, ax);
+    }
+    EXPECT_EQ(flag(), 0xFF);  // the flag follows bit 7 of the last request
+}
+
+TEST_F(Egafont, FontInformationAnswersWithItsOwnTables) {
+    struct Case {
+        uint8_t bh;
+        uint16_t table;
+    } cases[] = {{2, egafont::kFont8x14}, {3, egafont::kFont8x8}, {4, egafont::kFont8x8Upper}};
+    for (const Case& c : cases) {
+        Regs r = call(0x1130, uint16_t(c.bh << 8));
+        EXPECT_EQ(r.es_bp(), at(c.table)) << int(c.bh);
+        EXPECT_EQ(r.cx, 14);  // as the BIOS returned them
+        EXPECT_EQ(r.dl(), 24);
+    }
+    Regs r = call(0x1130, 0x0600);
+    EXPECT_EQ(r.es_bp(), dos::rom::kAltFont9x14);  // passed on: the BIOS's own table
+}
+
+TEST_F(Egafont, Function1112LoadsThe8x8FontWithTheHeightReprogrammed) {
+    call(0x1112);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    const Regs& load = recorder.calls[0];
+    EXPECT_EQ(load.ax, 0x1110);
+    EXPECT_EQ(load.es_bp(), at(egafont::kFont8x8));
+    EXPECT_EQ(load.cx, 256);
+    EXPECT_EQ(load.dx, 0);
+    EXPECT_EQ(load.bx, 0x0800);
+    EXPECT_EQ(m.video().rows(), 43);
+    EXPECT_EQ(
+        0, std::memcmp(m.video().font_block(0) + 0x80 * 32, egafont::cyrillic_8x8 + 0x80 * 8, 8));
+}
+
+TEST_F(Egafont, ROMFontRequestsAreRewrittenTo1121) {
+    for (uint16_t bx : {0x0000, 0x0003}) {  // 1102h whatever BL, 1123h with BL=3
+        recorder.calls.clear();
+        call(bx == 0 ? 0x1102 : 0x1123, bx);
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0].ax, 0x1121);
+        EXPECT_EQ(recorder.calls[0].es_bp(), at(egafont::kFont8x8));
+        EXPECT_EQ(recorder.calls[0].cx, 8);
+        EXPECT_EQ(recorder.calls[0].bx, 0x0003);
+    }
+    recorder.calls.clear();
+    call(0x0010);
+    recorder.calls.clear();
+    call(0x1123, 0x0002);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].ax, 0x1123);
+    EXPECT_EQ(m.vector(0x43), dos::rom::kFont8x8);
+}
+
+TEST_F(Egafont, OtherFunctionsArePassedOn) {
+    for (uint16_t ax : {0x0E41, 0x0F00, 0x1100, 0x1120, 0x1000}) {
+        recorder.calls.clear();
+        call(ax);
+        ASSERT_EQ(recorder.calls.size(), 1u) << ax;
+        EXPECT_EQ(recorder.calls[0].ax, ax);
+    }
+}
+
+TEST_F(Egafont, AnsweredCallsReturnTheCallersFlags) {
+    recorder.set_carry = true;
+    Regs r = call(0x0003);
+    EXPECT_FALSE(r.carry());
+    r = call(0x1130, 0x0300);
+    EXPECT_FALSE(r.carry());
+    r = call(0x0F00);  // passed on: the previous handler's answer stands
+    EXPECT_TRUE(r.carry());
+}
+
+TEST(EgafontTables, CyrillicAtCodePage866PlacesAndCodePage437Elsewhere) {
+    Machine m;
+    const uint8_t* rom8 = m.memory() + dos::rom::kFont8x8.linear();
+    auto glyph8 = [](const uint8_t* t, int c) {
+        return std::vector<uint8_t>(t + c * 8, t + c * 8 + 8);
+    };
+    for (int c : {0x41, 0x10, 0xB0, 0xC4, 0xDB, 0xF0, 0xF1, 0xF6, 0xFC})
+        EXPECT_EQ(glyph8(egafont::cyrillic_8x8, c), glyph8(rom8, c)) << c;
+    for (int c : {0x80, 0x8F, 0xA0, 0xAF, 0xE0, 0xEF})
+        EXPECT_NE(glyph8(egafont::cyrillic_8x8, c), glyph8(rom8, c)) << c;
+    EXPECT_NE(glyph8(egafont::cyrillic_8x8, 0x8F), std::vector<uint8_t>(8, 0));  // П
+}
+
+}  // namespace

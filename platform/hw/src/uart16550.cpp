@@ -438,6 +438,9 @@ void Uart16550::attach_line(std::shared_ptr<SerialLine> line) {
     Bus::Lock lock(bus_);
     std::shared_ptr<SerialLine> old = std::move(line_);
     if (old) old->detached(*this);
+    incoming_.clear();  // frames on the old wire never arrive
+    incoming_busy_ = false;
+    ++incoming_token_;
     line_inputs_ = ModemInputs{};
     update_msr_inputs();
     line_ = std::move(line);

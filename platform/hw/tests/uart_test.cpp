@@ -459,6 +459,18 @@ TEST_F(UartTest, LineSeesDtrAndRts) {
     EXPECT_FALSE(changes[3].outputs.dtr || changes[3].outputs.rts);
 }
 
+TEST_F(UartTest, FramesOnTheOldWireAreLostWithTheLine) {
+    program_9600_8n1();
+    line->inject("abc");
+    advance_frames(1);
+    auto next = hw::TestLine::attach_to(uart);
+    EXPECT_EQ(uart.frames_on_the_way(), 0u);
+    next->inject("z");
+    advance_frames(3);
+    EXPECT_EQ(in(kRbrThr), 'z');
+    EXPECT_EQ(in(kLsr)&0x03, 0x02);  // 'a' arrived before and was overrun by 'z'
+}
+
 TEST_F(UartTest, InjectingWithoutALineFails) {
     uart.attach_line(nullptr);
     EXPECT_THROW(line->inject("x"), std::logic_error);

@@ -122,7 +122,7 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    SetLastError(ERROR_SUCCESS);
+    SetLastError(ERROR_SUCCESS);  // no event of that name existed
     return handle;
 }
 

@@ -2,5 +2,9 @@
 #pragma once
 
 #include "win/errors.h"
+#include "win/files.h"
 #include "win/kernel.h"
+#include "win/registry.h"
+#include "win/services.h"
+#include "win/sysinfo.h"
 #include "win/types.h"

@@ -1,0 +1,131 @@
+// The port driver: its device on the NT kinds, its VxD on the others, and the two byte
+// requests it answers from the PC's ports.
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "devices.h"
+#include "driver_image.h"
+#include "handle_table.h"
+#include "hw/pc.h"
+#include "services_db.h"
+#include "store.h"
+#include "win/emulation.h"
+#include "win/files.h"
+#include "win/kernel.h"
+
+namespace win {
+
+namespace {
+
+constexpr DWORD kDeviceType = 0xF100;
+constexpr DWORD kNtReadByte = CTL_CODE(kDeviceType, 0x901, METHOD_BUFFERED, FILE_READ_ACCESS);
+constexpr DWORD kNtWriteByte = CTL_CODE(kDeviceType, 0x902, METHOD_BUFFERED, FILE_WRITE_ACCESS);
+constexpr DWORD kVxdReadByte = 2;
+constexpr DWORD kVxdWriteByte = 3;
+static_assert(kNtReadByte == 0xF1006404 && kNtWriteByte == 0xF100A408);
+
+class PortDriverObject final : public KernelObject {
+  public:
+    PortDriverObject(DWORD read_code, DWORD write_code, std::unique_ptr<FileLock> exclusive)
+        : read_code(read_code), write_code(write_code), exclusive_(std::move(exclusive)) {}
+    HandleKind Kind() const override { return HandleKind::Device; }
+
+    const DWORD read_code;
+    const DWORD write_code;
+
+  private:
+    std::unique_ptr<FileLock> exclusive_;  // held while the device is open
+};
+
+HANDLE fail(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+HANDLE insert(std::shared_ptr<PortDriverObject> object) {
+    HANDLE handle = InsertHandle(std::move(object));
+    return handle != nullptr ? handle : fail(ERROR_NOT_ENOUGH_MEMORY);
+}
+
+bool ends_with_vxd(const std::string& name) {
+    return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".VXD";
+}
+
+HANDLE open_vxd_file(const std::optional<std::filesystem::path>& path) {
+    std::error_code ec;
+    if (!path || !std::filesystem::exists(*path, ec)) return fail(ERROR_FILE_NOT_FOUND);
+    std::optional<DriverImage> image = ReadDriverImage(*path);
+    if (!image || image->kind != DriverKind::Vxd) return fail(ERROR_BAD_EXE_FORMAT);
+    return insert(std::make_shared<PortDriverObject>(kVxdReadByte, kVxdWriteByte, nullptr));
+}
+
+HANDLE open_driver_device(const std::string& name) {
+    if (!DriverDeviceRunning(name)) return fail(ERROR_FILE_NOT_FOUND);
+    auto exclusive =
+        std::make_unique<FileLock>(emu::Root() / "devices" / (Upper(name) + ".lock"), false);
+    if (!exclusive->held()) return fail(ERROR_ACCESS_DENIED);
+    return insert(
+        std::make_shared<PortDriverObject>(kNtReadByte, kNtWriteByte, std::move(exclusive)));
+}
+
+}  // namespace
+
+HANDLE OpenVxdPath(const std::string& windows_path) {
+    return open_vxd_file(emu::HostPath(windows_path));
+}
+
+HANDLE OpenDeviceName(const std::string& name) {
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos) {
+        return fail(ERROR_FILE_NOT_FOUND);
+    }
+    if (ends_with_vxd(name)) {
+        if (emu::NtFamily()) return fail(ERROR_FILE_NOT_FOUND);
+        // The first file of that name on the search path is the one loaded.
+        for (const std::string& folder :
+             {emu::CurrentDirectory(), emu::SystemDirectory(), emu::WindowsDirectory()}) {
+            std::optional<std::filesystem::path> path = emu::HostPath(folder + "\\" + name);
+            std::error_code ec;
+            if (path && std::filesystem::exists(*path, ec)) return open_vxd_file(path);
+        }
+        return fail(ERROR_FILE_NOT_FOUND);
+    }
+    if (!emu::NtFamily()) return fail(ERROR_FILE_NOT_FOUND);
+    return open_driver_device(name);
+}
+
+}  // namespace win
+
+using namespace win;
+
+BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
+                     LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned,
+                     LPOVERLAPPED) {
+    auto object = LookupHandle(hDevice);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto* driver = dynamic_cast<PortDriverObject*>(object.get());
+    if (driver == nullptr) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    const auto* in = static_cast<const BYTE*>(lpInBuffer);
+    auto* out = static_cast<BYTE*>(lpOutBuffer);
+    bool read = dwIoControlCode == driver->read_code && nInBufferSize == 2;
+    bool write = dwIoControlCode == driver->write_code && nInBufferSize == 4;
+    if ((!read && !write) || in == nullptr || out == nullptr || nOutBufferSize != 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto port = static_cast<std::uint16_t>(in[0] | in[1] << 8);
+    if (read) {
+        out[0] = hw::default_ports().in(port);
+        out[1] = 0;
+    } else {
+        hw::default_ports().out(port, in[2]);
+    }
+    if (lpBytesReturned != nullptr) *lpBytesReturned = read ? 2 : 0;
+    return TRUE;
+}

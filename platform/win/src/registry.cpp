@@ -1,0 +1,526 @@
+#include "win/registry.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "handle_table.h"
+#include "store.h"
+#include "win/emulation.h"
+
+namespace win {
+
+namespace {
+
+constexpr const char* kMagic = "KIT REGISTRY HIVE 1";
+
+struct Value {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+struct Key {
+    std::string name;
+    std::vector<Value> values;
+    std::vector<std::unique_ptr<Key>> keys;
+
+    Key* child(const std::string& wanted) const {
+        for (const auto& k : keys) {
+            if (SameName(k->name, wanted)) return k.get();
+        }
+        return nullptr;
+    }
+
+    Key& make_child(const std::string& wanted) {
+        if (Key* k = child(wanted)) return *k;
+        keys.push_back(std::make_unique<Key>());
+        keys.back()->name = wanted;
+        return *keys.back();
+    }
+
+    Value* value(const std::string& wanted) {
+        for (Value& v : values) {
+            if (SameName(v.name, wanted)) return &v;
+        }
+        return nullptr;
+    }
+};
+
+// What a hive file looked like when it was last read or written.
+struct Stamp {
+    bool exists = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long mtime_ns = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stamp_of(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, st.st_ino, st.st_size,
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+struct Hive {
+    std::filesystem::path file;
+    Key root;
+    Stamp stamp;
+};
+
+std::mutex registry_mutex;  // guards every hive and every key in them
+
+std::map<std::string, std::shared_ptr<Hive>>& hives() {
+    static auto* instance = new std::map<std::string, std::shared_ptr<Hive>>;
+    return *instance;
+}
+
+// ---- hive files ---------------------------------------------------------------------------
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted, escaped text at text[pos]; pos ends after the closing quote.
+std::optional<std::string> unquote(const std::string& text, std::size_t& pos) {
+    if (pos >= text.size() || text[pos] != '"') return std::nullopt;
+    std::string out;
+    for (++pos; pos < text.size(); ++pos) {
+        char c = text[pos];
+        if (c == '"') {
+            ++pos;
+            return out;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++pos >= text.size()) return std::nullopt;
+        c = text[pos];
+        if (c == '\\' || c == '"') {
+            out += c;
+        } else if (c == 'x' && pos + 2 < text.size() && hex_digit(text[pos + 1]) >= 0 &&
+                   hex_digit(text[pos + 2]) >= 0) {
+            out += static_cast<char>(hex_digit(text[pos + 1]) * 16 + hex_digit(text[pos + 2]));
+            pos += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool plain_text(const Value& v) {
+    if ((v.type != REG_SZ && v.type != REG_EXPAND_SZ) || v.data.empty() || v.data.back() != 0) {
+        return false;
+    }
+    return std::memchr(v.data.data(), 0, v.data.size() - 1) == nullptr;
+}
+
+std::string format_value(const Value& v) {
+    std::string out = "\"" + escape(v.name) + "\"=";
+    char buffer[16];
+    if (v.type == REG_DWORD && v.data.size() == 4) {
+        DWORD d =
+            v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<DWORD>(v.data[3]) << 24;
+        std::snprintf(buffer, sizeof buffer, "dword:%08X", d);
+        return out + buffer;
+    }
+    if (v.type == REG_SZ && plain_text(v)) {
+        return out + "sz:\"" + escape(std::string(v.data.begin(), v.data.end() - 1)) + "\"";
+    }
+    out += "hex(" + std::to_string(v.type) + "):";
+    for (std::size_t i = 0; i < v.data.size(); ++i) {
+        std::snprintf(buffer, sizeof buffer, i == 0 ? "%02X" : ",%02X", v.data[i]);
+        out += buffer;
+    }
+    return out;
+}
+
+void format_key(const Key& key, const std::string& path, std::ostringstream& out) {
+    out << '[' << path << "]\n";
+    for (const Value& v : key.values) out << format_value(v) << '\n';
+    for (const auto& k : key.keys) {
+        format_key(*k, path.empty() ? k->name : path + "\\" + k->name, out);
+    }
+}
+
+std::string format_hive(const Key& root) {
+    std::ostringstream out;
+    out << kMagic << '\n';
+    format_key(root, "", out);
+    return out.str();
+}
+
+std::optional<DWORD> parse_hex_number(const std::string& text) {
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    DWORD value = 0;
+    for (char c : text) {
+        int digit = hex_digit(c);
+        if (digit < 0) return std::nullopt;
+        value = value << 4 | static_cast<DWORD>(digit);
+    }
+    return value;
+}
+
+std::optional<Value> parse_value(const std::string& line) {
+    std::size_t pos = 0;
+    std::optional<std::string> name = unquote(line, pos);
+    if (!name || pos >= line.size() || line[pos] != '=') return std::nullopt;
+    std::string data = line.substr(pos + 1);
+    Value v;
+    v.name = *name;
+    if (data.rfind("dword:", 0) == 0) {
+        std::optional<DWORD> d = parse_hex_number(data.substr(6));
+        if (!d || data.size() != 14) return std::nullopt;
+        v.type = REG_DWORD;
+        v.data = {BYTE(*d), BYTE(*d >> 8), BYTE(*d >> 16), BYTE(*d >> 24)};
+        return v;
+    }
+    if (data.rfind("sz:", 0) == 0) {
+        std::size_t at = 3;
+        std::optional<std::string> text = unquote(data, at);
+        if (!text || at != data.size()) return std::nullopt;
+        v.type = REG_SZ;
+        v.data.assign(text->begin(), text->end());
+        v.data.push_back(0);
+        return v;
+    }
+    if (data.rfind("hex(", 0) != 0) return std::nullopt;
+    std::size_t close = data.find("):");
+    if (close == std::string::npos) return std::nullopt;
+    std::string type = data.substr(4, close - 4);
+    if (type.empty() || type.size() > 10 || type.find_first_not_of("0123456789") != type.npos) {
+        return std::nullopt;
+    }
+    unsigned long long number = std::stoull(type);
+    if (number > 0xFFFFFFFFull) return std::nullopt;
+    v.type = static_cast<DWORD>(number);
+    std::string bytes = data.substr(close + 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        if (i + 2 > bytes.size() || hex_digit(bytes[i]) < 0 || hex_digit(bytes[i + 1]) < 0) {
+            return std::nullopt;
+        }
+        if (i + 2 < bytes.size() && bytes[i + 2] != ',') return std::nullopt;
+        v.data.push_back(static_cast<BYTE>(hex_digit(bytes[i]) * 16 + hex_digit(bytes[i + 1])));
+    }
+    return v;
+}
+
+std::vector<std::string> split_path(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t cut = path.find('\\', start);
+        if (cut == std::string::npos) cut = path.size();
+        if (cut > start) parts.push_back(path.substr(start, cut - start));
+        start = cut + 1;
+    }
+    return parts;
+}
+
+bool parse_hive(const std::string& content, Key& root) {
+    std::istringstream lines(content);
+    std::string line;
+    if (!std::getline(lines, line) || line != kMagic) return false;
+    Key* current = nullptr;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') return false;
+            current = &root;
+            for (const std::string& part : split_path(line.substr(1, line.size() - 2))) {
+                current = &current->make_child(part);
+            }
+            continue;
+        }
+        std::optional<Value> v = parse_value(line);
+        if (!v || current == nullptr) return false;
+        if (Value* existing = current->value(v->name)) {
+            *existing = std::move(*v);
+        } else {
+            current->values.push_back(std::move(*v));
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<Hive> load_hive(const std::filesystem::path& file) {
+    auto hive = std::make_shared<Hive>();
+    hive->file = file;
+    if (std::optional<std::string> content = ReadWholeFile(file)) {
+        if (!parse_hive(*content, hive->root)) {
+            SetAside(file);
+            hive->root = Key{};
+        }
+    }
+    hive->stamp = stamp_of(file);
+    return hive;
+}
+
+bool save_hive(Hive& hive) {
+    bool saved = ReplaceFile(hive.file, format_hive(hive.root));
+    hive.stamp = stamp_of(hive.file);
+    return saved;
+}
+
+// ---- the running system's own values --------------------------------------------------------
+
+std::vector<BYTE> text_data(const std::string& text) {
+    std::vector<BYTE> data(text.begin(), text.end());
+    data.push_back(0);
+    return data;
+}
+
+Key* find_path(Key& root, const std::string& path) {
+    Key* k = &root;
+    for (const std::string& part : split_path(path)) {
+        k = k->child(part);
+        if (k == nullptr) return nullptr;
+    }
+    return k;
+}
+
+Key& make_path(Key& root, const std::string& path) {
+    Key* k = &root;
+    for (const std::string& part : split_path(path)) k = &k->make_child(part);
+    return *k;
+}
+
+// Sets the text value, or removes it when text is null; true when something changed.
+bool put_system_text(Key& root, const std::string& path, const std::string& name,
+                     const std::string* text) {
+    if (text == nullptr) {
+        Key* k = find_path(root, path);
+        if (k == nullptr) return false;
+        auto gone =
+            std::erase_if(k->values, [&](const Value& v) { return SameName(v.name, name); });
+        return gone != 0;
+    }
+    Key& k = make_path(root, path);
+    Value wanted{name, REG_SZ, text_data(*text)};
+    Value* v = k.value(name);
+    if (v != nullptr && v->type == wanted.type && v->data == wanted.data) return false;
+    if (v != nullptr) {
+        *v = wanted;
+    } else {
+        k.values.push_back(wanted);
+    }
+    return true;
+}
+
+bool apply_system_values(Key& root) {
+    bool changed = false;
+    Key& serial = make_path(root, "HARDWARE\\DEVICEMAP\\SERIALCOMM");
+    std::vector<Value> ports;
+    std::vector<std::string> names = emu::ComPorts();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ports.push_back({"\\Device\\Serial" + std::to_string(i), REG_SZ, text_data(names[i])});
+    }
+    auto same = [](const Value& a, const Value& b) {
+        return a.name == b.name && a.type == b.type && a.data == b.data;
+    };
+    if (!std::equal(serial.values.begin(), serial.values.end(), ports.begin(), ports.end(), same)) {
+        serial.values = ports;
+        changed = true;
+    }
+    const std::string windows = emu::WindowsDirectory();
+    bool nt = emu::NtFamily();
+    changed |= put_system_text(root, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "SystemRoot",
+                               nt ? nullptr : &windows);
+    changed |= put_system_text(root, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                               "SystemRoot", nt ? &windows : nullptr);
+    return changed;
+}
+
+// The hive of a predefined key, read again when its file changed behind our back.
+std::shared_ptr<Hive> current_hive(bool machine) {
+    std::filesystem::path file =
+        emu::Root() / "registry" / (machine ? "machine.hive" : "user.hive");
+    std::shared_ptr<Hive>& hive = hives()[file.string()];
+    if (!hive || hive->stamp != stamp_of(file)) hive = load_hive(file);
+    if (machine && apply_system_values(hive->root)) save_hive(*hive);
+    return hive;
+}
+
+// ---- handles ----------------------------------------------------------------------------
+
+class KeyObject final : public KernelObject {
+  public:
+    KeyObject(std::shared_ptr<Hive> hive, Key* key, REGSAM access)
+        : hive(std::move(hive)), key(key), access(access) {}
+    HandleKind Kind() const override { return HandleKind::RegistryKey; }
+
+    std::shared_ptr<Hive> hive;
+    Key* key;
+    REGSAM access;
+};
+
+struct Target {
+    std::shared_ptr<Hive> hive;
+    Key* key = nullptr;
+    REGSAM access = 0;
+};
+
+std::optional<Target> resolve(HKEY handle) {
+    if (handle == HKEY_CURRENT_USER || handle == HKEY_LOCAL_MACHINE) {
+        std::shared_ptr<Hive> hive = current_hive(handle == HKEY_LOCAL_MACHINE);
+        Key* root = &hive->root;
+        return Target{std::move(hive), root, KEY_ALL_ACCESS};
+    }
+    auto object = LookupHandleAs<KeyObject>(reinterpret_cast<HANDLE>(handle));
+    if (!object) return std::nullopt;
+    return Target{object->hive, object->key, object->access};
+}
+
+bool predefined(HKEY key) {
+    auto value = static_cast<ULONG_PTR>(reinterpret_cast<LONG_PTR>(key)) & 0xFFFFFFFFu;
+    return value >= 0x80000000u && value <= 0x80000006u;
+}
+
+bool valid_key_path(const std::string& path) {
+    for (char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    }
+    return true;
+}
+
+LONG open_or_create(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, bool create, PHKEY phkResult,
+                    LPDWORD lpdwDisposition) {
+    if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
+    std::string path = lpSubKey != nullptr ? lpSubKey : "";
+    if (!valid_key_path(path)) return ERROR_INVALID_PARAMETER;
+    std::lock_guard lock(registry_mutex);
+    std::optional<Target> target = resolve(hKey);
+    if (!target) return ERROR_INVALID_HANDLE;
+    Key* key = target->key;
+    bool created = false;
+    for (const std::string& part : split_path(path)) {
+        Key* next = key->child(part);
+        if (next == nullptr) {
+            if (!create) return ERROR_FILE_NOT_FOUND;
+            if ((target->access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
+            next = &key->make_child(part);
+            created = true;
+        }
+        key = next;
+    }
+    if (created && !save_hive(*target->hive)) return ERROR_CANTWRITE;
+    HANDLE handle = InsertHandle(std::make_shared<KeyObject>(target->hive, key, samDesired));
+    if (handle == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+    *phkResult = reinterpret_cast<HKEY>(handle);
+    if (lpdwDisposition != nullptr) {
+        *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Copies a value's data out as the query functions do.
+LONG copy_data(const Value& v, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;
+    if (lpType != nullptr) *lpType = v.type;
+    if (lpcbData == nullptr) return ERROR_SUCCESS;
+    auto size = static_cast<DWORD>(v.data.size());
+    if (lpData != nullptr && *lpcbData < size) {
+        *lpcbData = size;
+        return ERROR_MORE_DATA;
+    }
+    if (lpData != nullptr && size != 0) std::memcpy(lpData, v.data.data(), size);
+    *lpcbData = size;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+}  // namespace win
+
+using namespace win;
+
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+    return open_or_create(hKey, lpSubKey, samDesired, false, phkResult, nullptr);
+}
+
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
+                     LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
+    return open_or_create(hKey, lpSubKey, samDesired, true, phkResult, lpdwDisposition);
+}
+
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                      LPDWORD lpcbData) {
+    std::lock_guard lock(registry_mutex);
+    std::optional<Target> target = resolve(hKey);
+    if (!target) return ERROR_INVALID_HANDLE;
+    if ((target->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    Value* v = target->key->value(lpValueName != nullptr ? lpValueName : "");
+    if (v == nullptr) return ERROR_FILE_NOT_FOUND;
+    return copy_data(*v, lpType, lpData, lpcbData);
+}
+
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
+                    DWORD cbData) {
+    if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
+    std::lock_guard lock(registry_mutex);
+    std::optional<Target> target = resolve(hKey);
+    if (!target) return ERROR_INVALID_HANDLE;
+    if ((target->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    std::string name = lpValueName != nullptr ? lpValueName : "";
+    Value fresh{name, dwType, std::vector<BYTE>(lpData, lpData + cbData)};
+    if (Value* v = target->key->value(name)) {
+        v->type = fresh.type;
+        v->data = std::move(fresh.data);
+    } else {
+        target->key->values.push_back(std::move(fresh));
+    }
+    return save_hive(*target->hive) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
+                   LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+    if (lpValueName == nullptr || lpcchValueName == nullptr) return ERROR_INVALID_PARAMETER;
+    std::lock_guard lock(registry_mutex);
+    std::optional<Target> target = resolve(hKey);
+    if (!target) return ERROR_INVALID_HANDLE;
+    if ((target->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    if (dwIndex >= target->key->values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = target->key->values[dwIndex];
+    if (*lpcchValueName <= v.name.size()) return ERROR_MORE_DATA;
+    std::memcpy(lpValueName, v.name.c_str(), v.name.size() + 1);
+    *lpcchValueName = static_cast<DWORD>(v.name.size());
+    return copy_data(v, lpType, lpData, lpcbData);
+}
+
+LONG RegCloseKey(HKEY hKey) {
+    if (predefined(hKey)) return ERROR_SUCCESS;
+    bool closed = RemoveHandleOfKind(reinterpret_cast<HANDLE>(hKey), [](HandleKind kind) {
+                      return kind == HandleKind::RegistryKey;
+                  }) != nullptr;
+    return closed ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}

@@ -1,0 +1,91 @@
+// Test support: a fresh emulated Windows in temporary folders for the life of one object.
+//
+// Sets KIT_WINDOWS_ROOT and KIT_WINDOWS_VERSION, and makes a temporary current directory (the
+// layer's drive D:). The destructor restores the current directory and the environment and
+// removes both folders. Main thread only; one at a time.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "win/emulation.h"
+
+namespace win::testing {
+
+class EmulatedWindows {
+  public:
+    explicit EmulatedWindows(const char* version = "xp") {
+        namespace fs = std::filesystem;
+        base_ = fs::temp_directory_path() /
+                ("kit-win-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        fs::remove_all(base_);
+        fs::create_directories(base_ / "root");
+        fs::create_directories(base_ / "cwd");
+        previous_cwd_ = fs::current_path();
+        fs::current_path(base_ / "cwd");
+        ::setenv("KIT_WINDOWS_ROOT", root().c_str(), 1);
+        set_version(version);
+    }
+
+    ~EmulatedWindows() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_cwd_, ec);
+        ::unsetenv("KIT_WINDOWS_ROOT");
+        ::unsetenv("KIT_WINDOWS_VERSION");
+        std::filesystem::remove_all(base_, ec);
+    }
+
+    EmulatedWindows(const EmulatedWindows&) = delete;
+    EmulatedWindows& operator=(const EmulatedWindows&) = delete;
+
+    void set_version(const char* version) { ::setenv("KIT_WINDOWS_VERSION", version, 1); }
+
+    std::filesystem::path root() const { return base_ / "root"; }
+    std::filesystem::path cwd() const { return base_ / "cwd"; }
+
+    // The host file of a Windows path, which must map.
+    std::filesystem::path host(const std::string& windows_path) const {
+        return *win::emu::HostPath(windows_path);
+    }
+
+    // Copies one of the kit's stand-in drivers ("Dport.sys", "dport.vxd") to a Windows path.
+    void put_driver(const std::string& driver, const std::string& windows_path) const {
+        std::filesystem::path target = host(windows_path);
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(KIT_WIN_DRIVERS_DIR) / driver, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    void put_file(const std::string& windows_path, const std::string& content) const {
+        std::filesystem::path target = host(windows_path);
+        std::filesystem::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << content;
+    }
+
+    // Runs body in a child process, as a later run of a program on the same machine, and
+    // gives its exit status (-1 when it did not exit normally).
+    static int run_later(const std::function<int()>& body) {
+        pid_t child = ::fork();
+        if (child == 0) ::_exit(body());
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+
+    std::filesystem::path base_;
+    std::filesystem::path previous_cwd_;
+};
+
+}  // namespace win::testing

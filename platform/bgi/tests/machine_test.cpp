@@ -73,6 +73,13 @@ TEST_F(OnMachine, MissingDriverFileLeavesTextMode) {
     EXPECT_EQ(m.video().mode(), 0x03);
 }
 
+TEST_F(OnMachine, OnlyTheLinkedDriverAndFontRegister) {
+    EXPECT_EQ(registerbgidriver(nullptr), grInvalidDriver);
+    EXPECT_EQ(graphresult(), grInvalidDriver);
+    EXPECT_EQ(registerbgifont(nullptr), grInvalidFont);
+    EXPECT_EQ(graphresult(), grInvalidFont);
+}
+
 TEST_F(OnMachine, PaletteRegistersAndPages) {
     start();
     setpalette(1, 57);

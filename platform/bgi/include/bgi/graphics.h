@@ -145,14 +145,22 @@ void setbkcolor(int color);  // entry 0 takes the value entry `color` holds now
 void setpalette(int colornum, int color);
 void setfillstyle(int pattern, int color);
 
-// Drawing; coordinates are relative to the viewport.
+// Drawing; coordinates are relative to the viewport, and everything is clipped to the device
+// (and to the viewport when its clipping is on). Colours draw as their low four bits. Fill
+// patterns are anchored to the screen; their clear pixels take index 0. floodfill fills the
+// 4-connected region around the seed bounded by `border`.
 void line(int x1, int y1, int x2, int y2);
 void rectangle(int left, int top, int right, int bottom);
 void bar(int left, int top, int right, int bottom);
 void circle(int x, int y, int radius);
 void floodfill(int x, int y, int border);
 
-// Text.
+// Text. Strings are code page 866 bytes. The default 8x8 font draws codes 00h-7Fh from the
+// library's own table and codes 80h-FFh from the table vector 1Fh points to at the time of the
+// call (blank while it is null); only set pixels are drawn. Sizes 1-10 (0 draws as 1). Text
+// whose box has its top-left corner at (x, y); vertical text is turned a quarter left and reads
+// upwards from the bottom of that box. The Gothic font needs registerbgifont(gothic_font);
+// with size USER_CHAR_SIZE it takes the factors of setusercharsize.
 void outtextxy(int x, int y, const char* textstring);
 int textheight(const char* textstring);
 int textwidth(const char* textstring);

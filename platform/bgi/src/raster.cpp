@@ -8,9 +8,13 @@ namespace bgi {
 
 namespace {
 
-// floor(n / d) for d > 0.
-Coord floor_div(Coord n, Coord d) {
-    return n >= 0 ? n / d : -((-n + d - 1) / d);
+// Products of two device coordinates need more than 64 bits.
+__extension__ typedef __int128 Wide;
+
+// The offset along the minor axis at step i of a segment of major length d and minor length m
+// (0 <= i <= d, 0 <= m <= d): floor((2 i m + d) / 2d), the pixel nearest the true line.
+Coord minor_offset(Coord i, Coord m, Coord d) {
+    return Coord((2 * Wide(i) * m + d) / (2 * Wide(d)));
 }
 
 }  // namespace
@@ -33,7 +37,7 @@ void Painter::line(Coord x1, Coord y1, Coord x2, Coord y2, uint8_t colour) {
         Coord first = std::max<Coord>(0, clip_.left - x1);
         Coord last = std::min<Coord>(dx, clip_.right - x1);
         for (Coord i = first; i <= last; ++i) {
-            Coord y = y1 + step * floor_div(2 * i * dy + dx, 2 * dx);
+            Coord y = y1 + step * minor_offset(i, dy, dx);
             if (y >= clip_.top && y <= clip_.bottom) at(x1 + i, y) = colour;
         }
     } else {
@@ -42,7 +46,7 @@ void Painter::line(Coord x1, Coord y1, Coord x2, Coord y2, uint8_t colour) {
         Coord first = std::max<Coord>(0, clip_.top - y1);
         Coord last = std::min<Coord>(dy, clip_.bottom - y1);
         for (Coord i = first; i <= last; ++i) {
-            Coord x = x1 + step * floor_div(2 * i * dx + dy, 2 * dy);
+            Coord x = x1 + step * minor_offset(i, dx, dy);
             if (x >= clip_.left && x <= clip_.right) at(x, y1 + i) = colour;
         }
     }

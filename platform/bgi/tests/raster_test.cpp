@@ -83,6 +83,12 @@ TEST(Line, FarOutsideCoordinatesDrawNothingAndStayCheap) {
     EXPECT_TRUE(c.set_pixels(4).empty());
     p.line(-2000000000LL, 100, 2000000000LL, 100, 4);  // crosses the whole page
     EXPECT_EQ(c.set_pixels(4).size(), 640u);
+    // A diagonal from far away through the page: the products of its lengths overflow 64 bits.
+    Canvas d(640, 350);
+    Painter q(d.surface(), {0, 0, 639, 349});
+    q.line(-4000000000LL, -4000000000LL, 4000000000LL, 4000000000LL, 4);
+    EXPECT_EQ(d.set_pixels(4).size(), 350u);
+    EXPECT_TRUE(d.set_pixels(4).count({349, 349}));
 }
 
 struct BarCase {

@@ -1,0 +1,170 @@
+// pcdos headless: key scripts, status 3, screenshots, shots, text and tone logs.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PcdosRun {
+    int status = -1;
+    std::string out;
+};
+
+class Pcdos : public testing::Test {
+  protected:
+    Pcdos() {
+        dir = fs::temp_directory_path() /
+              ("pcdos-test-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    ~Pcdos() override { fs::remove_all(dir); }
+
+    void keys(const std::string& script) {
+        std::ofstream(dir / "keys.txt", std::ios::binary) << script;
+    }
+
+    PcdosRun run(const std::string& args) {
+        std::string command =
+            "cd '" + dir.string() + "' && '" KIT_BIN_DIR "/pcdos' --headless " + args + " 2>&1";
+        PcdosRun r;
+        if (std::FILE* p = popen(command.c_str(), "r")) {
+            std::array<char, 4096> buf;
+            size_t n;
+            while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+            int rc = pclose(p);
+            r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        }
+        return r;
+    }
+
+    std::string file(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // The RGB pixels of a PNG, or empty when it cannot be read.
+    std::vector<uint8_t> pixels(const std::string& name, int* width = nullptr,
+                                int* height = nullptr) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        std::string path = (dir / name).string();
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+        if (width) *width = int(image.width);
+        if (height) *height = int(image.height);
+        return rgb;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Pcdos, KeysAreFedAsTheProgramAsksAndItsExitCodeIsTheStatus) {
+    keys("a{F10}{Esc}");
+    PcdosRun r = run("--keys keys.txt keytest");
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.out, "key 1E61\r\nkey 4400\r\nkey 011B\r\n");
+}
+
+TEST_F(Pcdos, ScriptUsedUpAtAKeyWaitEndsWithStatus3AndTheScreenshot) {
+    keys("ab");
+    PcdosRun r = run("--keys keys.txt --screenshot end.png keytest");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "key 1E61\r\nkey 3062\r\n");
+    int w = 0, h = 0;
+    EXPECT_FALSE(pixels("end.png", &w, &h).empty());
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 350);
+}
+
+TEST_F(Pcdos, ShotsAtEveryKeyWait) {
+    keys("x");
+    EXPECT_EQ(run("--keys keys.txt --shots shots keytest").status, 3);
+    EXPECT_TRUE(fs::exists(dir / "shots" / "shot-0001.png"));
+    EXPECT_TRUE(fs::exists(dir / "shots" / "shot-0002.png"));
+    EXPECT_FALSE(fs::exists(dir / "shots" / "shot-0003.png"));
+    EXPECT_NE(pixels("shots/shot-0001.png"), pixels("shots/shot-0002.png"));  // "key 2D78" shown
+}
+
+TEST_F(Pcdos, ToneLogHasEveryToneOnTheVirtualClock) {
+    keys("xy");
+    EXPECT_EQ(run("--keys keys.txt --tone-log tones.txt keytest").status, 3);
+    EXPECT_EQ(file("tones.txt"), "440 0 100\n440 100 100\n440 200 100\n");
+}
+
+TEST_F(Pcdos, TextLogHasWaitsScreenRowsAndDosTexts) {
+    keys("q");
+    EXPECT_EQ(run("--keys keys.txt --text-log log.txt egafont keytest").status, 3);
+    std::string log = file("log.txt");
+    EXPECT_NE(log.find("text page=0 x=0 y=0 colour=0 font=dos size=1 dir=h \"VARNOLIS"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("wait 1 mode=03"), std::string::npos) << log;
+    EXPECT_NE(log.find("row 0 \"VARNOLIS"), std::string::npos) << log;
+    EXPECT_NE(log.find("font=dos size=1 dir=h \"key 1071♪◙\""), std::string::npos) << log;
+    EXPECT_NE(log.find("wait 2"), std::string::npos);
+}
+
+TEST_F(Pcdos, ConioTextIsLoggedInUtf8) {
+    keys("");
+    EXPECT_EQ(run("--keys keys.txt --text-log log.txt egafont cyrtext").status, 3);
+    std::string log = file("log.txt");
+    EXPECT_NE(log.find("text page=0 x=2 y=1 colour=30 font=conio size=1 dir=h \"Привет, мир!"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("row 1 \"  Привет, мир!"), std::string::npos) << log;
+}
+
+TEST_F(Pcdos, CyrillicShowsThroughEgafontsFontAndNotWithoutIt) {
+    keys("");
+    EXPECT_EQ(run("--keys keys.txt --screenshot with.png egafont cyrtext").status, 3);
+    EXPECT_EQ(run("--keys keys.txt --screenshot without.png cyrtext").status, 3);
+    int w = 0;
+    std::vector<uint8_t> with = pixels("with.png", &w), without = pixels("without.png");
+    ASSERT_EQ(with.size(), without.size());
+    ASSERT_FALSE(with.empty());
+    auto differs = [&](int row, int col) {  // one 8x14 cell
+        for (int y = row * 14; y < row * 14 + 14; ++y)
+            for (int x = col * 8; x < col * 8 + 8; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k);
+                    if (with[i] != without[i]) return true;
+                }
+        return false;
+    };
+    EXPECT_TRUE(differs(1, 2));    // П: Cyrillic from egafont, Å (8Fh) from the ROM
+    EXPECT_FALSE(differs(5, 2));   // Latin line: the same code page 437 glyphs
+    EXPECT_FALSE(differs(3, 36));  // ░: shading blocks are the same in both
+}
+
+TEST_F(Pcdos, RunsAreDeterministic) {
+    keys("ab");
+    run("--keys keys.txt --screenshot one.png --text-log one.txt egafont keytest");
+    run("--keys keys.txt --screenshot two.png --text-log two.txt egafont keytest");
+    EXPECT_EQ(file("one.png"), file("two.png"));
+    EXPECT_EQ(file("one.txt"), file("two.txt"));
+}
+
+TEST_F(Pcdos, ABadKeyScriptIsRefused) {
+    keys("{Nope}");
+    PcdosRun r = run("--keys keys.txt keytest");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("unknown key {Nope}"), std::string::npos);
+}
+
+}  // namespace

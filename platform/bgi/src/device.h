@@ -3,6 +3,7 @@
 // sets, the adapter's pages and palette registers, and the font table vector 1Fh points to.
 
 #include <cstdint>
+#include <string_view>
 
 #include "surface.h"
 
@@ -27,6 +28,17 @@ class Device {
     virtual bool upper_glyph(uint8_t code, uint8_t rows[8]) = 0;
     // Something visible was drawn.
     virtual void changed() {}
+    // A text was drawn at device position (x, y) of `page` (for the front end's text log).
+    struct DrawnText {
+        int page;
+        long long x, y;
+        int colour;
+        const char* font;  // "default" or "gothic"
+        int size;          // 0: the user size of a stroked font
+        bool vertical;
+        std::string_view bytes;
+    };
+    virtual void text_drawn(const DrawnText&) {}
 };
 
 }  // namespace bgi

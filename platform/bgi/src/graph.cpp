@@ -275,7 +275,11 @@ void Graph::floodfill(int x, int y, int border) {
 void Graph::outtextxy(int x, int y, const char* text) {
     if (!text || !mode_) return;
     Painter p = painter();
-    draw_text(p, device_, style_, viewport_.left + x, viewport_.top + y, text, ink(colour_));
+    const Coord dx = viewport_.left + x, dy = viewport_.top + y;
+    draw_text(p, device_, style_, dx, dy, text, ink(colour_));
+    device_.text_drawn({active_page_, dx, dy, ink(colour_),
+                        style_.font == DEFAULT_FONT ? "default" : "gothic",
+                        user_size_ ? 0 : style_.size, style_.vertical, text});
     device_.changed();
 }
 

@@ -1,5 +1,6 @@
 #include "machine_device.h"
 
+#include "dos/front_end.h"
 #include "dos/machine.h"
 #include "dos/video.h"
 
@@ -50,7 +51,24 @@ class MachineDevice final : public Device {
         return true;
     }
 
-    void changed() override { video().touch(); }
+    void changed() override {
+        dos::Machine& m = dos::machine();
+        m.video().touch();
+        if (dos::FrontEnd* f = m.front_end()) f->refresh(m);
+    }
+
+    void text_drawn(const DrawnText& t) override {
+        dos::TextRecord r;
+        r.page = t.page;
+        r.x = int(t.x);
+        r.y = int(t.y);
+        r.colour = t.colour;
+        r.font = t.font;
+        r.size = t.size;
+        r.vertical = t.vertical;
+        r.bytes.assign(t.bytes);
+        dos::log_text(r);
+    }
 
   private:
     static dos::Video& video() { return dos::machine().video(); }

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "device.h"
@@ -40,6 +42,10 @@ class FakeDevice : public Device {
         return true;
     }
     void changed() override { ++changes; }
+    void text_drawn(const DrawnText& t) override {
+        texts.push_back(t);
+        texts.back().bytes = text_bytes.emplace_back(t.bytes);
+    }
 
     uint8_t* pixels(int n) { return memory_.data() + kGuard + size_t(n) * kPageSize; }
     uint8_t at(int n, int x, int y) { return pixels(n)[size_t(y) * kWidth + size_t(x)]; }
@@ -63,6 +69,8 @@ class FakeDevice : public Device {
     int visible = 0, active = 0;
     const uint8_t* upper = nullptr;  // 128 glyphs of 8 rows, or none
     long changes = 0;
+    std::vector<DrawnText> texts;
+    std::deque<std::string> text_bytes;  // the bytes the records point to
 
   private:
     std::vector<uint8_t> memory_;

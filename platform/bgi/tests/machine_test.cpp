@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "dos/front_end.h"
 #include "dos/machine.h"
 #include "dos/video.h"
 #include "text.h"
@@ -71,6 +72,36 @@ TEST_F(OnMachine, MissingDriverFileLeavesTextMode) {
     EXPECT_EQ(gd, grFileNotFound);
     EXPECT_EQ(std::string(grapherrormsg(code)), "Driver file EGAVGA.BGI not found");
     EXPECT_EQ(m.video().mode(), 0x03);
+}
+
+// A front end that keeps what the library tells it.
+struct Watching : dos::FrontEnd {
+    void wait_key(dos::Machine&) override { throw dos::ScriptEnd(); }
+    void poll_key(dos::Machine&, bool) override {}
+    void delay(dos::Machine&, uint32_t) override {}
+    void refresh(dos::Machine&) override { ++refreshes; }
+    void text_drawn(dos::Machine&, const dos::TextRecord& t) override { texts.push_back(t); }
+    int refreshes = 0;
+    std::vector<dos::TextRecord> texts;
+};
+
+TEST_F(OnMachine, TheFrontEndSeesDrawingAndTexts) {
+    start();
+    Watching w;
+    m.set_front_end(&w);
+    setactivepage(1);
+    setcolor(7);
+    outtextxy(33, 311, "Help");
+    line(0, 0, 5, 5);
+    m.set_front_end(nullptr);
+    ASSERT_EQ(w.texts.size(), 1u);
+    EXPECT_EQ(w.texts[0].page, 1);
+    EXPECT_EQ(w.texts[0].x, 33);
+    EXPECT_EQ(w.texts[0].y, 311);
+    EXPECT_EQ(w.texts[0].colour, 7);
+    EXPECT_EQ(w.texts[0].font, "default");
+    EXPECT_EQ(w.texts[0].bytes, "Help");
+    EXPECT_GE(w.refreshes, 2);
 }
 
 TEST_F(OnMachine, OnlyTheLinkedDriverAndFontRegister) {

@@ -157,6 +157,30 @@ TEST_F(TextTest, ClippedPerPixelAtTheRightEdge) {
     EXPECT_EQ(dev.count(1, 15), 0);
 }
 
+TEST_F(TextTest, EveryTextGoesToTheTextLogAtItsScreenPlace) {
+    g.setviewport(2, 2, 639, 349, 1);
+    g.setactivepage(1);
+    g.setcolor(27);
+    g.settextstyle(DEFAULT_FONT, VERT_DIR, 2);
+    g.outtextxy(10, 20, "Ab");
+    g.register_linked_gothic();
+    g.setusercharsize(3, 1, 4, 1);
+    g.settextstyle(GOTHIC_FONT, HORIZ_DIR, USER_CHAR_SIZE);
+    g.outtextxy(0, 0, "i");
+    ASSERT_EQ(dev.texts.size(), 2u);
+    const auto& a = dev.texts[0];
+    EXPECT_EQ(a.page, 1);
+    EXPECT_EQ(a.x, 12);
+    EXPECT_EQ(a.y, 22);
+    EXPECT_EQ(a.colour, 11);
+    EXPECT_STREQ(a.font, "default");
+    EXPECT_EQ(a.size, 2);
+    EXPECT_TRUE(a.vertical);
+    EXPECT_EQ(a.bytes, "Ab");
+    EXPECT_STREQ(dev.texts[1].font, "gothic");
+    EXPECT_EQ(dev.texts[1].size, 0);
+}
+
 TEST_F(TextTest, NullTextIsHarmless) {
     g.outtextxy(0, 0, nullptr);
     EXPECT_EQ(g.textwidth(nullptr), 0);

@@ -14,7 +14,8 @@ constexpr char kBanner[] =
 constexpr char kAlreadyInstalled[] = "VARNOLIS  Driver  for  EGA  already   installed\n\r$";
 
 std::vector<unsigned char> build() {
-    std::vector<unsigned char> image(kInstalledMessage - 0x100, 0x90);
+    const size_t banner = std::strlen(kBanner), refusal = std::strlen(kAlreadyInstalled);
+    std::vector<unsigned char> image(kInstalledMessage - 0x100 + banner + refusal, 0x90);
     auto at = [&](uint16_t off) { return image.data() + (off - 0x100); };
     *at(kKeepMemoryFlag) = 0x00;
     *at(kFiller) = 0x90;
@@ -25,9 +26,8 @@ std::vector<unsigned char> build() {
     std::memset(at(kChainOperand), 0, 4);
     std::memcpy(at(kFont8x8), cyrillic_8x8, sizeof cyrillic_8x8);
     std::memcpy(at(kFont8x14), cyrillic_8x14, sizeof cyrillic_8x14);
-    image.insert(image.end(), kBanner, kBanner + std::strlen(kBanner));
-    image.insert(image.end(), kAlreadyInstalled,
-                 kAlreadyInstalled + std::strlen(kAlreadyInstalled));
+    std::memcpy(at(kInstalledMessage), kBanner, banner);
+    std::memcpy(at(uint16_t(kInstalledMessage + banner)), kAlreadyInstalled, refusal);
     return image;
 }
 

@@ -120,7 +120,9 @@ long Painter::flood_fill(Coord sx, Coord sy, uint8_t border, const Pattern& patt
     const int w = page_.width;
     const int left = int(clip_.left), right = int(clip_.right);
     const int top = int(clip_.top), bottom = int(clip_.bottom);
-    s.region.assign(std::size_t(w) * std::size_t(page_.height), 0);
+    // The marks are cleared after every fill, so only a new page size needs a fresh buffer.
+    if (s.region.size() != std::size_t(w) * std::size_t(page_.height))
+        s.region.assign(std::size_t(w) * std::size_t(page_.height), 0);
     s.spans.clear();
     s.pending.clear();
 
@@ -156,7 +158,11 @@ long Painter::flood_fill(Coord sx, Coord sy, uint8_t border, const Pattern& patt
         scan_row(y - 1, l, r);
         scan_row(y + 1, l, r);
     }
-    for (const auto& span : s.spans) fill({span.left, span.y, span.right, span.y}, pattern, colour);
+    for (const auto& span : s.spans) {
+        fill({span.left, span.y, span.right, span.y}, pattern, colour);
+        auto row = s.region.begin() + std::ptrdiff_t(std::size_t(span.y) * std::size_t(w));
+        std::fill(row + span.left, row + span.right + 1, 0);
+    }
     return painted;
 }
 

@@ -51,9 +51,11 @@ void set_cursor(int col, int row) {
     dos::machine().interrupt(0x10, r);
 }
 
-void scroll_window_up(const ConsoleState& s) {
+// Scrolls the window up by `lines` (0: clears it), filling with the text attribute.
+void scroll_window_up(const ConsoleState& s, uint8_t lines = 1) {
     dos::Regs r;
-    r.ax = 0x0601;
+    r.set_ah(0x06);
+    r.set_al(lines);
     r.set_bh(s.attribute);
     r.set_ch(uint8_t(s.top - 1));
     r.set_cl(uint8_t(s.left - 1));
@@ -123,14 +125,7 @@ void write_console(const char* s, size_t n) {
 
 void clrscr() {
     ConsoleState& st = state();
-    dos::Regs r;
-    r.ax = 0x0600;
-    r.set_bh(st.attribute);
-    r.set_ch(uint8_t(st.top - 1));
-    r.set_cl(uint8_t(st.left - 1));
-    r.set_dh(uint8_t(st.bottom - 1));
-    r.set_dl(uint8_t(st.right - 1));
-    dos::machine().interrupt(0x10, r);
+    scroll_window_up(st, 0);
     set_cursor(st.left - 1, st.top - 1);
 }
 

@@ -13,6 +13,10 @@ namespace dos {
 
 class Machine;
 
+// Text a program writes through DOS, for a terminal: control codes stay, code page 866 shows as
+// UTF-8. Handle 2 goes to standard error, everything else to standard output.
+void write_terminal(int handle, const char* bytes, size_t n);
+
 // Writes the visible screen of the machine as a PNG file. Returns false when it cannot.
 bool write_screenshot(const Machine& m, const std::string& file);
 

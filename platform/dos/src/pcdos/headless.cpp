@@ -85,10 +85,7 @@ void HeadlessFrontEnd::delay(Machine& m, uint32_t ms) {
 }
 
 void HeadlessFrontEnd::dos_output(Machine&, int handle, const char* bytes, size_t n) {
-    std::string s = terminal_text(bytes, n);
-    std::FILE* out = handle == 2 ? stderr : stdout;
-    std::fwrite(s.data(), 1, s.size(), out);
-    std::fflush(out);
+    write_terminal(handle, bytes, n);
 }
 
 void HeadlessFrontEnd::text_drawn(Machine&, const TextRecord& t) {

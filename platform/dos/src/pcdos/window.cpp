@@ -124,6 +124,10 @@ class WindowFrontEnd : public FrontEnd {
         sync_clock(m);
     }
 
+    void dos_output(Machine&, int handle, const char* bytes, size_t n) override {
+        write_terminal(handle, bytes, n);
+    }
+
     void refresh(Machine& m) override {
         uint64_t now = SDL_GetTicks64();
         if (now - last_present_ >= 16) present_if_changed(m);

@@ -15,8 +15,9 @@ std::string in_quotes(const std::string& cp866) {
     return "\"" + cp866::to_utf8(cp866) + "\"";
 }
 
-// DOS output for a terminal: control codes stay, the rest shows as UTF-8.
-std::string terminal_text(const char* bytes, size_t n) {
+}  // namespace
+
+void write_terminal(int handle, const char* bytes, size_t n) {
     std::string out;
     for (size_t i = 0; i < n; ++i) {
         uint8_t b = uint8_t(bytes[i]);
@@ -25,10 +26,10 @@ std::string terminal_text(const char* bytes, size_t n) {
         else
             out += cp866::to_utf8(std::string(1, char(b)));
     }
-    return out;
+    std::FILE* f = handle == 2 ? stderr : stdout;
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fflush(f);
 }
-
-}  // namespace
 
 HeadlessFrontEnd::HeadlessFrontEnd(HeadlessOptions options) : options_(std::move(options)) {
     if (!options_.text_log.empty()) log_ = std::fopen(options_.text_log.c_str(), "w");

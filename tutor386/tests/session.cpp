@@ -1,0 +1,229 @@
+#include "session.h"
+
+#include <dos/cp866.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tutor386_test {
+
+namespace fs = std::filesystem;
+
+Keys& Keys::add(const std::string& script) {
+    for (size_t i = 0; i < script.size();) {
+        size_t n = 1;
+        if (script[i] == '{') {
+            n = script.compare(i, 2, "{{") == 0 ? 2 : script.find('}', i) - i + 1;
+        } else {
+            unsigned char b = static_cast<unsigned char>(script[i]);
+            n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        }
+        tokens_.push_back(script.substr(i, n));
+        i += n;
+    }
+    return *this;
+}
+
+Keys& Keys::mark(const std::string& name) {
+    marks_[name] = static_cast<int>(tokens_.size()) + 1;
+    return *this;
+}
+
+Keys& Keys::start(const std::string& surname, int mode) {
+    add(surname + "{Enter}{Enter}{Enter}");
+    add(mode ? "{Down}{Enter}" : "{Enter}");
+    return add("{Space}{Space}");
+}
+
+Keys& Keys::section(int s) {
+    if (s <= 18) {
+        int k = s - 11;
+        add("{Enter}");
+        for (int r = 0; r < k / 3; ++r) add("{Down}");
+        for (int c = 0; c < k % 3; ++c) add("{Right}");
+    } else {
+        add("{Right}{Enter}");
+        for (int i = 21; i < s; ++i) add("{Down}");
+    }
+    return add("{Enter}");
+}
+
+Keys& Keys::answer(const std::string& typed) {
+    return add("{PgDn}" + typed + "{Enter}{Space}");
+}
+
+std::string Keys::script() const {
+    std::string s;
+    for (const std::string& t : tokens_) s += t;
+    return s;
+}
+
+int Keys::wait_of(const std::string& name) const {
+    auto it = marks_.find(name);
+    if (it == marks_.end()) throw std::invalid_argument("no mark " + name);
+    return it->second;
+}
+
+std::vector<int> Panel::lines() const {
+    std::vector<int> out;
+    for (const Row& r : rows) out.push_back(r.line);
+    return out;
+}
+
+Picture read_png(const fs::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str()))
+        throw std::runtime_error("cannot read " + file.string());
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
+        throw std::runtime_error("bad picture " + file.string());
+    Picture p;
+    p.width = static_cast<int>(image.width);
+    p.height = static_cast<int>(image.height);
+    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
+        p.rgb.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
+    return p;
+}
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+bool white_in(const Picture& p, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (p.at(x, y) == kWhite) return true;
+    return false;
+}
+
+// Text cell c of text row j of the left panel: the reader draws from (10,10) in the viewport
+// that starts at (2,2), 12 pixels a line, 8 a character.
+bool cell_lit(const Picture& p, int j, int c) {
+    int x = 12 + 8 * c, y = 12 + 12 * j;
+    return white_in(p, x, y, x + 7, y + 7);
+}
+
+}  // namespace
+
+Panel read_panel(const Picture& p) {
+    Panel panel;
+    for (int j = 0; j < 24; ++j) {
+        // Coded lines have their marker in cell 10 and blanks in cells 16 and 17.
+        if (!cell_lit(p, j, 10) || cell_lit(p, j, 16) || cell_lit(p, j, 17)) continue;
+        Row r{0, 0};
+        for (int c = 0; c < 10; ++c) r.line = r.line * 2 + (cell_lit(p, j, c) ? 1 : 0);
+        for (int c = 11; c < 16; ++c) r.section = r.section * 2 + (cell_lit(p, j, c) ? 1 : 0);
+        panel.rows.push_back(r);
+    }
+    // The message stands at y 30, 40, 50 of the panel, across the gaps between text rows.
+    panel.end_message = white_in(p, 12, 32, 200, 35);
+    return panel;
+}
+
+std::string coded_line(int section, int line) {
+    std::string s;
+    for (int b = 9; b >= 0; --b) s += (line >> b & 1) ? '#' : ' ';
+    s += '#';
+    for (int b = 4; b >= 0; --b) s += (section >> b & 1) ? '#' : ' ';
+    return s + "  строка " + std::to_string(line);
+}
+
+std::string coded_lesson(int section, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += coded_line(section, i) + "\n";
+    return s;
+}
+
+int section_index(int s) {
+    return s <= 18 ? s - 11 : s - 21 + 8;
+}
+
+Session::Session() {
+    std::string tmpl = (fs::temp_directory_path() / "tutor386-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("no temporary folder");
+    dir_ = tmpl;
+}
+
+Session::~Session() {
+    std::error_code ec;
+    if (!std::getenv("TUTOR386_KEEP")) fs::remove_all(dir_, ec);
+}
+
+void Session::bytes(const std::string& name, const std::string& raw) {
+    std::ofstream(dir_ / name, std::ios::binary) << raw;
+}
+
+void Session::file(const std::string& name, const std::string& utf8) {
+    auto cp = dos::cp866::from_utf8(utf8);
+    if (!cp) throw std::invalid_argument(name + ": not code page 866");
+    bytes(name, *cp);
+}
+
+void Session::remove(const std::string& name) {
+    fs::remove(dir_ / name);
+}
+
+void Session::all_lessons(int count) {
+    for (int s : {11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25})
+        file("text" + std::to_string(s) + ".txt", coded_lesson(section_index(s), count));
+}
+
+int Session::run(const Keys& keys) {
+    bytes("keys", keys.script());
+    fs::path bin = KIT_BIN_DIR;
+    std::string programs = fs::exists(bin / "egafont.so") ? "egafont tutor386" : "tutor386";
+    std::string cmd =
+        "cd '" + dir_.string() + "' && '" + (bin / "pcdos").string() +
+        "' --headless --keys keys --text-log log --shots shots --screenshot final.png " + programs +
+        " >out 2>err";
+    int rc = std::system(cmd.c_str());
+    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+
+    std::ifstream out(dir_ / "out", std::ios::binary);
+    std::stringstream o;
+    o << out.rdbuf();
+    output = o.str();
+
+    std::ifstream log(dir_ / "log", std::ios::binary);
+    std::vector<std::string> text(25);
+    int wait = 0, mode = -1;
+    auto keep = [&] {
+        if (wait && mode == 3) screens[wait] = text;
+    };
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("wait ", 0) == 0) {
+            keep();
+            unsigned m = 0;
+            std::sscanf(line.c_str(), "wait %d mode=%x", &wait, &m);
+            mode = static_cast<int>(m);
+            modes[wait] = mode;
+            if (mode != 3) text.assign(25, "");
+        } else if (line.rfind("row ", 0) == 0) {
+            int row = std::atoi(line.c_str() + 4);
+            size_t a = line.find('"'), b = line.rfind('"');
+            if (row >= 0 && row < 25 && a != b) text[size_t(row)] = line.substr(a + 1, b - a - 1);
+        }
+    }
+    keep();
+    return status;
+}
+
+fs::path Session::shot(int wait) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%04d.png", wait);
+    return dir_ / "shots" / name;
+}
+
+const std::vector<std::string>& Session::last_screen() const {
+    static const std::vector<std::string> none;
+    return screens.empty() ? none : screens.rbegin()->second;
+}
+
+}  // namespace tutor386_test

@@ -160,6 +160,17 @@ TEST_F(Pcdos, RunsAreDeterministic) {
     EXPECT_EQ(file("one.txt"), file("two.txt"));
 }
 
+TEST_F(Pcdos, AKeyLoopOfTheProgramsOwnIsAKeyWaitButAFlushIsNot) {
+    keys("aq");
+    PcdosRun r = run("--keys keys.txt blinker");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "got a\r\ngot q\r\n");
+    keys("a");
+    r = run("--keys keys.txt blinker");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "got a\r\n");
+}
+
 TEST_F(Pcdos, ABadKeyScriptIsRefused) {
     keys("{Nope}");
     PcdosRun r = run("--keys keys.txt keytest");

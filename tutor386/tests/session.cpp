@@ -117,6 +117,7 @@ Panel read_panel(const Picture& p) {
     for (int j = 0; j < 24; ++j) {
         // Coded lines have their marker in cell 10 and blanks in cells 16 and 17.
         if (!cell_lit(p, j, 10) || cell_lit(p, j, 16) || cell_lit(p, j, 17)) continue;
+        if (panel.first_row < 0) panel.first_row = j;
         Row r{0, 0};
         for (int c = 0; c < 10; ++c) r.line = r.line * 2 + (cell_lit(p, j, c) ? 1 : 0);
         for (int c = 11; c < 16; ++c) r.section = r.section * 2 + (cell_lit(p, j, c) ? 1 : 0);
@@ -179,10 +180,10 @@ int Session::run(const Keys& keys) {
     bytes("keys", keys.script());
     fs::path bin = KIT_BIN_DIR;
     std::string programs = fs::exists(bin / "egafont.so") ? "egafont tutor386" : "tutor386";
-    std::string cmd =
-        "cd '" + dir_.string() + "' && '" + (bin / "pcdos").string() +
-        "' --headless --keys keys --text-log log --shots shots --screenshot final.png " + programs +
-        " >out 2>err";
+    std::string cmd = "cd '" + dir_.string() + "' && '" + (bin / "pcdos").string() +
+                      "' --headless --keys keys --text-log log --shots shots --screenshot "
+                      "final.png --tone-log tones " +
+                      programs + " >out 2>err";
     int rc = std::system(cmd.c_str());
     status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 
@@ -213,6 +214,14 @@ int Session::run(const Keys& keys) {
     }
     keep();
     return status;
+}
+
+std::vector<std::array<uint64_t, 3>> Session::tones() const {
+    std::vector<std::array<uint64_t, 3>> out;
+    std::ifstream in(dir_ / "tones");
+    for (uint64_t hz, start, length; in >> hz >> start >> length;)
+        out.push_back({hz, start, length});
+    return out;
 }
 
 fs::path Session::shot(int wait) const {

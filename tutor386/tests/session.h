@@ -3,6 +3,7 @@
 // page 866, a key script built from named steps, and what the run left (exit status, standard
 // output, the text screens at every key wait, a screenshot at every key wait).
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -41,6 +42,7 @@ struct Row {
 // What the lesson panel of a screenshot shows.
 struct Panel {
     std::vector<Row> rows;     // the coded lines in the 24 text rows, top down
+    int first_row = -1;        // text row (0-23) of the first coded line
     bool end_message = false;  // the reader's end-of-lesson message
     std::vector<int> lines() const;
 };
@@ -74,6 +76,8 @@ class Session {
     void all_lessons(int count);
 
     int run(const Keys& keys);
+    // Speaker tones of the run: frequency, start and length in ms.
+    std::vector<std::array<uint64_t, 3>> tones() const;
 
     int status = -1;
     std::string output;  // standard output (UTF-8)

@@ -1,10 +1,13 @@
 #include "bios.h"
 
+#include <chrono>
+
+#include "hardware.h"
+
 #include <cstring>
 
 #include "bda.h"
 #include "dos/fonts.h"
-#include "dos/front_end.h"
 #include "dos/machine.h"
 #include "dos/speaker.h"
 
@@ -37,17 +40,16 @@ void install_bios(Machine& m) {
 }
 
 void bios_beep(Machine& m) {
+    // The tone stops on the machine's clock: a beep never waits, so a key pressed into a full
+    // buffer from inside a wait cannot nest another wait.
     Speaker& s = m.speaker();
     s.out(0x43, 0xB6);
     s.out(0x42, 0x33);  // 1331: about 896 Hz
     s.out(0x42, 0x05);
-    uint8_t gate = s.in(0x61);
-    s.out(0x61, uint8_t(gate | 3));
-    if (FrontEnd* f = m.front_end())
-        f->delay(m, 500);
-    else
-        m.advance_clock(500);
-    s.out(0x61, gate);
+    s.out(0x61, uint8_t(s.in(0x61) | 3));
+    hw::VirtualClock& clock = machine_clock(m).clock();
+    clock.schedule(clock.now() + std::chrono::milliseconds(125),
+                   [&s] { s.out(0x61, uint8_t(s.in(0x61) & ~3)); });
 }
 
 }  // namespace dos

@@ -129,3 +129,19 @@ TEST(KeyScript, RejectsUnknownNamesAndCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Keyboard, TheBeepOfAFullBufferStopsOnTheClockWithoutWaiting) {
+    dos::Machine m;
+    for (int i = 0; i < 16; ++i) m.keyboard().push(0x1E61);
+    EXPECT_EQ(m.now_ms(), 0u);
+    EXPECT_EQ(m.speaker().sounding_hz(), 896u);
+    m.advance_clock(200);
+    auto tones = m.speaker().tones();
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones[0].length_ms, 125u);
+    EXPECT_EQ(m.speaker().sounding_hz(), 0u);
+}
+
+}  // namespace

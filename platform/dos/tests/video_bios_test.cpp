@@ -269,3 +269,32 @@ TEST(VideoBios, TextModeIsDrawnFromTheCharacterGenerator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VideoBios, TeletypeInGraphicsDrawsFromTheGraphicsFont) {
+    dos::Machine m;
+    Regs r;
+    r.ax = 0x0010;
+    m.interrupt(0x10, r);
+    r.ax = 0x0E00 | 0xDB;  // full block
+    r.bx = 0x000C;
+    m.interrupt(0x10, r);
+    const uint8_t* px = m.video().page_pixels(0);
+    EXPECT_EQ(px[0], 12);
+    EXPECT_EQ(px[640 * 13 + 7], 12);
+    EXPECT_EQ(px[8], 0);
+    EXPECT_EQ(m.video().cursor_column(0), 1);
+}
+
+TEST(VideoBios, TextRowsOfTheVisiblePage) {
+    dos::Machine m;
+    m.write_bytes(dos::FarPtr{160 * 2, 0xB800}, "H\x07i\x07", 4);
+    std::vector<uint8_t> row = m.video().text_row(2);
+    ASSERT_EQ(row.size(), 80u);
+    EXPECT_EQ(row[0], 'H');
+    EXPECT_EQ(row[1], 'i');
+    EXPECT_TRUE(m.video().text_row(25).empty());
+}
+
+}  // namespace

@@ -150,9 +150,13 @@ uint64_t Machine::now_ms() const {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(t).count());
 }
 
-void Machine::advance_clock(uint64_t ms) { clock_->clock().advance(std::chrono::milliseconds(ms)); }
+void Machine::advance_clock(uint64_t ms) {
+    clock_->clock().advance(std::chrono::milliseconds(ms));
+}
 
-MachineClock& machine_clock(Machine& m) { return *m.clock_; }
+MachineClock& machine_clock(Machine& m) {
+    return *m.clock_;
+}
 
 Machine& machine() {
     if (!g_current) {

@@ -43,7 +43,8 @@ class CommPort : public KernelObject {
     DWORD SetTimeouts(const COMMTIMEOUTS& timeouts);
     DWORD SetMask(DWORD mask);
     DWORD GetMask(DWORD& mask);
-    DWORD WaitEvent(DWORD* mask, OVERLAPPED* overlapped);  // ERROR_IO_PENDING when pending
+    // The three requests take a non-null record; ERROR_IO_PENDING when they are pending.
+    DWORD WaitEvent(DWORD* mask, OVERLAPPED* overlapped);
     DWORD ClearError(DWORD* errors, COMSTAT* stat);
     DWORD ModemStatus(DWORD& status);
     DWORD Escape(DWORD function);
@@ -57,11 +58,11 @@ class CommPort : public KernelObject {
     explicit CommPort(std::string device);
 
     // Backend hooks, called with mutex_ held.
-    virtual DWORD ApplyState(const DCB& dcb) = 0;   // program the device
-    virtual DWORD LineStatus() = 0;                 // MS_* bits
+    virtual DWORD ApplyState(const DCB& dcb) = 0;  // program the device
+    virtual DWORD LineStatus() = 0;                // MS_* bits
     virtual bool HasModemLines() const { return true; }
     virtual DWORD SetLine(DWORD function) = 0;      // SETDTR .. CLRBREAK, SETXON, SETXOFF
-    virtual void OutputQueued() = 0;                // writes hold bytes to send
+    virtual void OutputQueued() = 0;                // writes hold bytes to send, or a hold ended
     virtual void InputDrained() {}                  // the input queue shrank
     virtual void PurgeDevice(DWORD flags) {}        // device buffers (PURGE_TXCLEAR/RXCLEAR)
     virtual void HoldFlags(COMSTAT& stat) {}        // fCtsHold .. fXoffSent
@@ -116,7 +117,6 @@ class CommPort : public KernelObject {
     void ArmTimer();
     template <class Pick>
     void AbortRequests(Pick pick);
-    DWORD Synchronous(DWORD started, OVERLAPPED& own, DWORD* transferred);
 
     const std::string device_;
     std::condition_variable_any completed_;

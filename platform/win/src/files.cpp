@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "comm_open.h"
 #include "devices.h"
 #include "handle_table.h"
 #include "win/emulation.h"
@@ -141,6 +142,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_A
     if (lpFileName == nullptr) return fail(ERROR_INVALID_PARAMETER);
     std::string name = lpFileName;
     if (name.empty()) return fail(ERROR_PATH_NOT_FOUND);
+    if (comm::IsComName(name)) return comm::OpenComPort(name);
     if (has_device_prefix(name)) {
         std::string device = name.substr(4);
         if (!has_drive(device)) return OpenDeviceName(device);

@@ -1,6 +1,7 @@
 // The Windows API subset of the kit, with Windows' names, types and values.
 #pragma once
 
+#include "win/comm.h"
 #include "win/errors.h"
 #include "win/files.h"
 #include "win/kernel.h"

@@ -17,6 +17,10 @@ int HexDigit(char c) {
 
 }  // namespace
 
+void Abort() {
+    throw EAbort("Operation aborted");
+}
+
 int StrToInt(const String& text) {
     if (text.empty()) NotAnInteger(text);
     if (text[0] == '$') {

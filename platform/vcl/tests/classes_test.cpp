@@ -204,3 +204,24 @@ TEST(TStrings, AssignCopiesLines) {
 }
 
 }  // namespace
+
+#include "vcl/sets.h"
+
+namespace {
+
+enum TKind { kA, kB, kC };
+
+TEST(TSet, AddRemoveAndCombine) {
+    TSet<TKind> set;
+    EXPECT_TRUE(set.Empty());
+    set << kA << kC;
+    EXPECT_TRUE(set.Contains(kA));
+    EXPECT_FALSE(set.Contains(kB));
+    set >> kA;
+    EXPECT_EQ(set, TSet<TKind>{kC});
+    EXPECT_EQ((TSet<TKind>{kA, kB} + TSet<TKind>{kC}).Bits(), 7u);
+    EXPECT_EQ((TSet<TKind>{kA, kB} * TSet<TKind>{kB, kC}), TSet<TKind>{kB});
+    EXPECT_EQ((TSet<TKind>{kA, kB} - TSet<TKind>{kA}), TSet<TKind>{kB});
+}
+
+}  // namespace

@@ -16,6 +16,13 @@ class Exception : public TObject, public std::exception {
     String Message;
 };
 
+// The silent exception: the application's guard drops it without a word.
+class EAbort : public Exception {
+  public:
+    using Exception::Exception;
+};
+[[noreturn]] void Abort();
+
 class EConvertError : public Exception {
   public:
     using Exception::Exception;

@@ -1,0 +1,95 @@
+// Test helpers (target kit_vcl_testing): act as a user, answer boxes and dialogs, take
+// pictures. Main thread only.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "vcl/controls.h"
+#include "vcl/dialogs.h"
+#include "vcl/forms.h"
+#include "vcl/menus.h"
+#include "vcl/stdctrls.h"
+
+namespace Testing {
+
+enum class BoxKind { Message, Open, Save, Font, Color, Modal };
+
+// One box or dialog the program raised, and the answer the test gives it.
+struct Request {
+    BoxKind kind;
+    String caption;
+    String text;
+    int flags = 0;
+    TCustomForm* form = nullptr;   // Modal: the form shown modally
+    TComponent* dialog = nullptr;  // Open, Save, Font, Color: the dialog
+    // Answers: Message gives result (1 IDOK); the dialogs give accepted (and set their own
+    // fields: FileName, Font, Color); Modal runs inside the form's modal loop and must end it
+    // (ModalResult, Close, a button's click).
+    int result = 1;
+    bool accepted = false;
+};
+
+using Answer = std::function<void(Request&)>;
+
+// While one lives, boxes and dialogs go to it instead of the screen. Each box takes the next
+// expected answer of its kind; a box nobody expected fails the test (and gets IDOK, a cancel,
+// or mrCancel). Expectations still unused when it ends fail the test too.
+class Responder {
+  public:
+    Responder();
+    virtual ~Responder();
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+
+    void Expect(BoxKind kind, Answer answer);
+    void ExpectMessage(int result = 1);
+    void ExpectFile(BoxKind kind, const String& fileName);  // Open or Save, confirmed
+    void ExpectCancel(BoxKind kind);
+    void ExpectColor(TColor color);
+    void ExpectFont(std::function<void(TFont*)> choose);
+    void ExpectModal(std::function<void(TCustomForm*)> act);
+
+    // Every box raised so far, in order.
+    const std::vector<Request>& Seen() const { return seen_; }
+    int Pending() const { return static_cast<int>(expected_.size()); }
+
+    // Called by the library for each box; gives the request its answer.
+    virtual void Respond(Request& request);
+    // The responder that lives now (the library asks it), or nullptr.
+    static Responder* Current();
+
+  private:
+    static void SetCurrent(Responder* responder);
+    std::deque<std::pair<BoxKind, Answer>> expected_;
+    std::vector<Request> seen_;
+    Responder* previous_ = nullptr;
+};
+
+// A user's click: false (and nothing happens) when the control or a parent is hidden or
+// disabled, or another form is modal.
+bool UserClick(TControl* control);
+// Types text into an edit, memo or combo box as keys (OnKeyPress sees each character; Cyrillic
+// letters too). False when the control takes no input.
+bool UserType(TWinControl* control, const String& text);
+// A key without text (vk: 8 Backspace, 13 Enter, 46 Delete, 37-40 arrows, 112.. F1..) with
+// shift, sent to the control as the focused widget would get it.
+bool UserKey(TWinControl* control, int vk, TShiftState shift = {});
+// A shortcut typed while the form's focus is on control (nullptr: the form's active control
+// or the form): goes through the shortcut dispatch first.
+bool PressShortCut(TCustomForm* form, TShortCut shortCut, TWinControl* control = nullptr);
+// Chooses a list item as the user does.
+bool UserSelect(TComboBox* combo, int index);
+// Points the mouse at a control (nullptr: away from every control).
+void Hover(TControl* control);
+// A user's click on a form's window, making it the active form.
+void UserActivate(TCustomForm* form);
+// Writes a PNG of the control (a form: its whole window). False when it cannot be written.
+bool SavePng(TControl* control, const String& fileName);
+// Runs the message loop (and the threads' hand-offs) for about ms milliseconds.
+void Pump(int ms = 0);
+// Frees every form and component and resets the application (title, handlers, main form).
+void ResetApplication();
+
+}  // namespace Testing

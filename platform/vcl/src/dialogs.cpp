@@ -1,0 +1,217 @@
+#include "vcl/dialogs.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "qt_util.h"
+#include "vcl/forms.h"
+#include "vcl/testing.h"
+
+namespace {
+
+// Asks the test responder, when there is one; true when it answered.
+bool Respond(Testing::BoxKind kind, TComponent* dialog, const String& caption, bool& accepted) {
+    Testing::Responder* responder = Testing::Responder::Current();
+    if (responder == nullptr) return false;
+    Testing::Request request{kind, caption, "", 0, nullptr, dialog};
+    request.accepted = false;
+    responder->Respond(request);
+    accepted = request.accepted;
+    return true;
+}
+
+String ExtensionOf(const String& defaultExt) {
+    String ext = defaultExt;
+    if (ext.rfind("*.", 0) == 0) ext = ext.substr(2);
+    if (!ext.empty() && ext[0] == '.') ext = ext.substr(1);
+    return ext;
+}
+
+// "Text (*.txt)|*.TXT|All|*.*" as Qt's filters: "Text (*.txt) (*.TXT)".
+QStringList QtFilters(const String& filter) {
+    QStringList parts = ToQ(filter).split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        result << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
+    }
+    return result;
+}
+
+}  // namespace
+
+String TOpenDialog::WithDefaultExt(const String& name) const {
+    const String ext = ExtensionOf(DefaultExt);
+    if (ext.empty() || name.empty()) return name;
+    if (std::filesystem::path(name).has_extension()) return name;
+    return name + "." + ext;
+}
+
+bool TOpenDialog::Execute() {
+    bool accepted = false;
+    if (Respond(Saving() ? Testing::BoxKind::Save : Testing::BoxKind::Open, this, Title, accepted))
+        return accepted;
+    Application->Initialize();
+    QFileDialog dialog;
+    dialog.setWindowTitle(ToQ(Title));
+    dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    const QStringList filters = QtFilters(Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (FilterIndex >= 1 && FilterIndex <= filters.size())
+            dialog.selectNameFilter(filters[FilterIndex - 1]);
+    }
+    dialog.setDefaultSuffix(ToQ(ExtensionOf(DefaultExt)));
+    if (!InitialDir.empty()) dialog.setDirectory(ToQ(InitialDir));
+    if (!FileName.empty()) dialog.selectFile(ToQ(FileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    FileName = WithDefaultExt(FromQ(dialog.selectedFiles().first()));
+    FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return true;
+}
+
+TFontDialog::TFontDialog(TComponent* AOwner)
+    : TCommonDialog(AOwner), font_(std::make_unique<TFont>()) {}
+
+TFontDialog::~TFontDialog() = default;
+
+bool TFontDialog::Execute() {
+    bool accepted = false;
+    if (Respond(Testing::BoxKind::Font, this, "", accepted)) return accepted;
+    Application->Initialize();
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(*font_));
+    if (!ok) return false;
+    FromQFont(chosen, *font_);
+    return true;
+}
+
+bool TColorDialog::Execute() {
+    bool accepted = false;
+    if (Respond(Testing::BoxKind::Color, this, "", accepted)) return accepted;
+    Application->Initialize();
+    const QColor chosen = QColorDialog::getColor(ToQColor(Color));
+    if (!chosen.isValid()) return false;
+    Color = FromQColor(chosen);
+    return true;
+}
+
+// ---- find dialog
+
+class TFindDialogWindow : public QDialog {
+  public:
+    explicit TFindDialogWindow(TFindDialog* owner) : owner_(owner) {
+        setWindowTitle(QStringLiteral("Find"));
+        auto* layout = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("Find what:")));
+        text_ = new QLineEdit;
+        row->addWidget(text_);
+        auto* next = new QPushButton(QStringLiteral("&Find Next"));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        row->addWidget(next);
+        layout->addLayout(row);
+        auto* options = new QHBoxLayout;
+        wholeWord_ = new QCheckBox(QStringLiteral("Match &whole word only"));
+        matchCase_ = new QCheckBox(QStringLiteral("Match &case"));
+        up_ = new QRadioButton(QStringLiteral("&Up"));
+        down_ = new QRadioButton(QStringLiteral("&Down"));
+        options->addWidget(wholeWord_);
+        options->addWidget(matchCase_);
+        options->addWidget(up_);
+        options->addWidget(down_);
+        options->addWidget(cancel);
+        layout->addLayout(options);
+        connect(next, &QPushButton::clicked, this, [this] { FindNext(); });
+        connect(cancel, &QPushButton::clicked, this, [this] { owner_->CloseDialog(); });
+    }
+
+    void Prepare() {
+        const TFindOptions o = owner_->Options;
+        text_->setText(ToQ(owner_->FindText()));
+        wholeWord_->setChecked(o.Contains(frWholeWord));
+        wholeWord_->setVisible(!o.Contains(frHideWholeWord));
+        wholeWord_->setEnabled(!o.Contains(frDisableWholeWord));
+        matchCase_->setChecked(o.Contains(frMatchCase));
+        matchCase_->setVisible(!o.Contains(frHideMatchCase));
+        matchCase_->setEnabled(!o.Contains(frDisableMatchCase));
+        down_->setChecked(o.Contains(frDown));
+        up_->setChecked(!o.Contains(frDown));
+        up_->setVisible(!o.Contains(frHideUpDown));
+        down_->setVisible(!o.Contains(frHideUpDown));
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        QDialog::closeEvent(event);
+        owner_->CloseDialog();
+    }
+
+  private:
+    void FindNext() {
+        TFindOptions options = owner_->Options;
+        options >> frWholeWord >> frMatchCase >> frDown;
+        if (wholeWord_->isChecked()) options << frWholeWord;
+        if (matchCase_->isChecked()) options << frMatchCase;
+        if (down_->isChecked()) options << frDown;
+        owner_->FindNext(FromQ(text_->text()), options);
+    }
+
+    TFindDialog* owner_;
+    QLineEdit* text_;
+    QCheckBox* wholeWord_;
+    QCheckBox* matchCase_;
+    QRadioButton* up_;
+    QRadioButton* down_;
+};
+
+TFindDialog::TFindDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+
+TFindDialog::~TFindDialog() {
+    delete window_;
+}
+
+bool TFindDialog::Execute() {
+    Application->Initialize();
+    if (window_ == nullptr) window_ = new TFindDialogWindow(this);
+    window_->Prepare();
+    showing_ = true;
+    window_->show();
+    return true;
+}
+
+void TFindDialog::CloseDialog() {
+    if (!showing_) return;
+    showing_ = false;
+    if (window_ != nullptr) window_->hide();
+    if (OnClose) Application->Guard(this, [this] { OnClose(this); });
+}
+
+bool TFindDialog::Showing() const {
+    return showing_;
+}
+
+void TFindDialog::SetFindText(const String& text) {
+    findText_ = text;
+    if (window_ != nullptr) window_->Prepare();
+}
+
+void TFindDialog::FindNext(const String& text, TFindOptions options) {
+    findText_ = text;
+    Options = options << frFindNext;
+    if (OnFind) Application->Guard(this, [this] { OnFind(this); });
+}

@@ -1,0 +1,510 @@
+#include "vcl/stdctrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <climits>
+
+#include "memo_strings.h"
+#include "qt_util.h"
+#include "vcl/forms.h"
+
+namespace {
+
+Qt::Alignment QtAlignment(TAlignment alignment) {
+    switch (alignment) {
+        case taRightJustify:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case taCenter:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// Line breaks of the library's texts (CR LF, CR or LF) as Qt's.
+QString PlainOf(const String& text) {
+    QString q = ToQ(text);
+    q.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return q;
+}
+
+}  // namespace
+
+// ---- TLabel
+
+TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    SetWidget(label);
+    label->resize(65, 13);
+}
+
+void TLabel::SetCaption(const String& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    static_cast<QLabel*>(Widget())->setText(ToQ(caption));
+    Fit();
+}
+
+void TLabel::Fit() {
+    if (autoSize_ && !wordWrap_) Widget()->resize(Widget()->sizeHint());
+}
+
+void TLabel::SetTransparent(bool transparent) {
+    transparent_ = transparent;
+    ApplyColor();
+}
+
+void TLabel::ApplyColor() {
+    if (transparent_)
+        Widget()->setAutoFillBackground(false);
+    else
+        TControl::ApplyColor();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    Fit();
+}
+
+void TLabel::SetAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    static_cast<QLabel*>(Widget())->setAlignment(QtAlignment(alignment));
+}
+
+void TLabel::SetWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    static_cast<QLabel*>(Widget())->setWordWrap(wrap);
+}
+
+// ---- TStaticText
+
+TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    SetWidget(label);
+    label->resize(65, 17);
+    ApplyColor();
+}
+
+void TStaticText::SetCaption(const String& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    static_cast<QLabel*>(Widget())->setText(ToQ(caption));
+}
+
+void TStaticText::SetBorderStyle(TStaticBorderStyle style) {
+    borderStyle_ = style;
+    auto* label = static_cast<QLabel*>(Widget());
+    label->setFrameStyle(style == sbsNone     ? QFrame::NoFrame
+                         : style == sbsSingle ? (QFrame::Box | QFrame::Plain)
+                                              : (QFrame::Panel | QFrame::Sunken));
+}
+
+void TStaticText::SetAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    static_cast<QLabel*>(Widget())->setAlignment(QtAlignment(alignment));
+}
+
+// ---- TEdit
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
+    auto* edit = new QLineEdit;
+    edit->setMaxLength(INT_MAX);
+    SetWidget(edit);
+    edit->resize(121, 21);
+    SetColor(clWindow);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
+        if (!updating_) Application->Guard(this, [this] { Changed(); });
+    });
+}
+
+static QLineEdit* AsLineEdit(const TEdit* edit) {
+    return static_cast<QLineEdit*>(edit->Widget());
+}
+
+String TEdit::Text() const {
+    return FromQ(AsLineEdit(this)->text());
+}
+
+void TEdit::SetText(const String& text) {
+    if (text == Text()) return;
+    updating_ = true;
+    AsLineEdit(this)->setText(ToQ(text));
+    updating_ = false;
+    Changed();
+}
+
+void TEdit::Changed() {
+    if (OnChange) OnChange(this);
+}
+
+bool TEdit::ReadOnly() const {
+    return AsLineEdit(this)->isReadOnly();
+}
+void TEdit::SetReadOnly(bool readOnly) {
+    AsLineEdit(this)->setReadOnly(readOnly);
+}
+int TEdit::MaxLength() const {
+    const int length = AsLineEdit(this)->maxLength();
+    return length == INT_MAX ? 0 : length;
+}
+void TEdit::SetMaxLength(int length) {
+    AsLineEdit(this)->setMaxLength(length <= 0 ? INT_MAX : length);
+}
+
+int TEdit::SelStart() const {
+    const QLineEdit* edit = AsLineEdit(this);
+    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
+void TEdit::SetSelStart(int start) {
+    AsLineEdit(this)->setCursorPosition(start);
+}
+int TEdit::SelLength() const {
+    return static_cast<int>(AsLineEdit(this)->selectedText().size());
+}
+void TEdit::SetSelLength(int length) {
+    AsLineEdit(this)->setSelection(SelStart(), length);
+}
+String TEdit::SelText() const {
+    return FromQ(AsLineEdit(this)->selectedText());
+}
+void TEdit::SelectAll() {
+    AsLineEdit(this)->selectAll();
+}
+void TEdit::ClearSelection() {
+    AsLineEdit(this)->del();
+}
+void TEdit::CopyToClipboard() {
+    AsLineEdit(this)->copy();
+}
+void TEdit::CutToClipboard() {
+    AsLineEdit(this)->cut();
+}
+void TEdit::PasteFromClipboard() {
+    AsLineEdit(this)->paste();
+}
+void TEdit::Undo() {
+    AsLineEdit(this)->undo();
+}
+bool TEdit::CanUndo() const {
+    return AsLineEdit(this)->isUndoAvailable();
+}
+
+// ---- TCustomMemo
+
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner) {
+    auto* edit = new QPlainTextEdit;
+    SetWidget(edit);
+    edit->resize(185, 89);
+    SetColor(clWindow);
+    lines_ = std::make_unique<TMemoStrings>(this, edit);
+    SetScrollBars(ssNone);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] {
+        if (!updating_) Application->Guard(this, [this] { Changed(); });
+    });
+}
+
+TCustomMemo::~TCustomMemo() = default;
+
+static QPlainTextEdit* AsPlainEdit(const TCustomMemo* memo) {
+    return static_cast<QPlainTextEdit*>(memo->Widget());
+}
+
+TStrings* TCustomMemo::Lines() const {
+    return lines_.get();
+}
+
+String TCustomMemo::Text() const {
+    String text = FromQ(AsPlainEdit(this)->document()->toRawText());
+    String out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // U+2029, the paragraph separator, is E2 80 A9.
+        if (text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            out += "\r\n";
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void TCustomMemo::SetText(const String& text) {
+    if (text == Text()) return;
+    lines_->Replace([&](QTextDocument* document) { document->setPlainText(PlainOf(text)); });
+    Changed();
+}
+
+void TCustomMemo::Changed() {
+    if (OnChange) OnChange(this);
+}
+
+bool TCustomMemo::ReadOnly() const {
+    return AsPlainEdit(this)->isReadOnly();
+}
+void TCustomMemo::SetReadOnly(bool readOnly) {
+    AsPlainEdit(this)->setReadOnly(readOnly);
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle style) {
+    scrollBars_ = style;
+    QPlainTextEdit* edit = AsPlainEdit(this);
+    const bool vertical = style == ssVertical || style == ssBoth;
+    const bool horizontal = style == ssHorizontal || style == ssBoth;
+    edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TCustomMemo::SetWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    AsPlainEdit(this)->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+int TCustomMemo::SelStart() const {
+    return AsPlainEdit(this)->textCursor().selectionStart();
+}
+
+void TCustomMemo::SetSelStart(int start) {
+    QPlainTextEdit* edit = AsPlainEdit(this);
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(lines_->ClampPosition(start));
+    edit->setTextCursor(cursor);
+}
+
+int TCustomMemo::SelLength() const {
+    const QTextCursor cursor = AsPlainEdit(this)->textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TCustomMemo::SetSelLength(int length) {
+    QPlainTextEdit* edit = AsPlainEdit(this);
+    QTextCursor cursor = edit->textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(lines_->ClampPosition(start + length), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+}
+
+String TCustomMemo::SelText() const {
+    QString text = AsPlainEdit(this)->textCursor().selectedText();
+    text.replace(QChar(0x2029), QLatin1String("\r\n"));
+    return FromQ(text);
+}
+
+void TCustomMemo::SelectAll() {
+    AsPlainEdit(this)->selectAll();
+}
+
+void TCustomMemo::Clear() {
+    SetText("");
+}
+
+void TCustomMemo::ClearSelection() {
+    AsPlainEdit(this)->textCursor().removeSelectedText();
+}
+void TCustomMemo::CopyToClipboard() {
+    AsPlainEdit(this)->copy();
+}
+void TCustomMemo::CutToClipboard() {
+    AsPlainEdit(this)->cut();
+}
+void TCustomMemo::PasteFromClipboard() {
+    AsPlainEdit(this)->paste();
+}
+void TCustomMemo::Undo() {
+    AsPlainEdit(this)->undo();
+}
+bool TCustomMemo::CanUndo() const {
+    return AsPlainEdit(this)->document()->isUndoAvailable();
+}
+
+// ---- buttons
+
+void TButtonControl::SetCaption(const String& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    static_cast<QAbstractButton*>(Widget())->setText(ToQ(caption));
+}
+
+void TButtonControl::ConnectPress() {
+    auto* button = static_cast<QAbstractButton*>(Widget());
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [this] { Application->Guard(this, [this] { UserPress(); }); });
+}
+
+TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
+    auto* button = new QPushButton;
+    button->setAutoDefault(false);
+    SetWidget(button);
+    button->resize(75, 25);
+    ConnectPress();
+}
+
+void TButton::Click() {
+    if (TCustomForm* form = GetParentForm(this)) form->SetModalResult(ModalResult);
+    TButtonControl::Click();
+}
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
+    auto* box = new QCheckBox;
+    SetWidget(box);
+    box->resize(97, 17);
+    ConnectPress();
+}
+
+void TCheckBox::SetChecked(bool checked) {
+    static_cast<QCheckBox*>(Widget())->setChecked(checked);
+    if (checked == checked_) return;
+    checked_ = checked;
+    Click();
+}
+
+void TCheckBox::UserPress() {
+    SetChecked(static_cast<QCheckBox*>(Widget())->isChecked());
+}
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
+    auto* button = new QRadioButton;
+    button->setAutoExclusive(false);
+    SetWidget(button);
+    button->resize(113, 17);
+    ConnectPress();
+}
+
+void TRadioButton::SetChecked(bool checked) {
+    static_cast<QRadioButton*>(Widget())->setChecked(checked);
+    if (checked == checked_) return;
+    checked_ = checked;
+    if (!checked) return;
+    if (TWinControl* parent = Parent()) {
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (auto* sibling = dynamic_cast<TRadioButton*>(parent->Controls(i));
+                sibling != nullptr && sibling != this)
+                sibling->SetChecked(false);
+    }
+    Click();
+}
+
+// ---- TComboBox
+
+TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
+    auto* combo = new QComboBox;
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setDuplicatesEnabled(true);
+    SetWidget(combo);
+    combo->resize(145, 21);
+    SetColor(clWindow);
+    items_ = std::make_unique<TComboStrings>(this, combo);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this](int index) {
+        Application->Guard(this, [this, index] { UserChoose(index); });
+    });
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                     [this] { Application->Guard(this, [this] { UserEdited(); }); });
+}
+
+TComboBox::~TComboBox() = default;
+
+static QComboBox* AsCombo(const TComboBox* combo) {
+    return static_cast<QComboBox*>(combo->Widget());
+}
+
+QWidget* TComboBox::KeyWidget() const {
+    QComboBox* combo = AsCombo(this);
+    return combo->isEditable() ? static_cast<QWidget*>(combo->lineEdit()) : combo;
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style) {
+    style_ = style;
+    QComboBox* combo = AsCombo(this);
+    const bool editable = style != csDropDownList;
+    if (combo->isEditable() == editable) return;
+    const String text = Text();
+    combo->setEditable(editable);
+    if (editable) {
+        combo->setCompleter(nullptr);
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                         [this] { Application->Guard(this, [this] { UserEdited(); }); });
+        updating_ = true;
+        combo->setEditText(ToQ(text));
+        updating_ = false;
+    }
+}
+
+TStrings* TComboBox::Items() const {
+    return items_.get();
+}
+
+String TComboBox::Text() const {
+    QComboBox* combo = AsCombo(this);
+    if (combo->isEditable()) return FromQ(combo->currentText());
+    return itemIndex_ >= 0 ? items_->Get(itemIndex_) : String();
+}
+
+void TComboBox::SetText(const String& text) {
+    QComboBox* combo = AsCombo(this);
+    if (!combo->isEditable()) {
+        SetItemIndex(items_->IndexOf(text));
+        return;
+    }
+    if (itemIndex_ >= 0 && items_->Get(itemIndex_) != text) itemIndex_ = -1;
+    if (text == Text()) return;
+    updating_ = true;
+    combo->setEditText(ToQ(text));
+    updating_ = false;
+}
+
+void TComboBox::SetItemIndex(int index) {
+    if (index < -1 || index >= items_->Count()) index = -1;
+    itemIndex_ = index;
+    QComboBox* combo = AsCombo(this);
+    updating_ = true;
+    combo->setCurrentIndex(index);
+    if (combo->isEditable()) combo->setEditText(index >= 0 ? ToQ(items_->Get(index)) : QString());
+    updating_ = false;
+}
+
+void TComboBox::UserChoose(int index) {
+    if (index < 0 || index >= items_->Count()) return;
+    itemIndex_ = index;
+    QComboBox* combo = AsCombo(this);
+    updating_ = true;
+    combo->setCurrentIndex(index);
+    if (combo->isEditable()) combo->setEditText(ToQ(items_->Get(index)));
+    updating_ = false;
+    if (OnChange) OnChange(this);
+}
+
+void TComboBox::UserEdited() {
+    if (updating_) return;
+    itemIndex_ = -1;
+    if (OnChange) OnChange(this);
+}
+
+// ---- TGroupBox
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) {
+    auto* box = new QGroupBox;
+    SetWidget(box);
+    box->resize(185, 105);
+}
+
+void TGroupBox::SetCaption(const String& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    static_cast<QGroupBox*>(Widget())->setTitle(ToQ(caption));
+}

@@ -1,0 +1,34 @@
+// A fresh application for every test: no forms, manual timer ticks, a box responder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "vcl/testing.h"
+
+class VclTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        Application->Initialize();
+        TTimer::SetManualTicks(true);
+        responder_ = std::make_unique<Testing::Responder>();
+    }
+    void TearDown() override {
+        responder_.reset();
+        Testing::ResetApplication();
+    }
+    // A form owned by the application, shown or not.
+    TForm* NewForm(bool show = true) {
+        auto* form = new TForm(Application);
+        form->SetBounds(0, 0, 400, 300);
+        if (show) form->Show();
+        return form;
+    }
+    Testing::Responder& Boxes() { return *responder_; }
+
+  private:
+    std::unique_ptr<Testing::Responder> responder_;
+};

@@ -1,13 +1,16 @@
-// The title screen, caught as the tune starts (no key wait shows it), drawn in a machine of the
-// test's own with egafont resident.
+// Modules called in a machine of the test's own: the title screen, caught as the tune starts (no
+// key wait shows it), the text-mode clear and the keys dropped after a verdict.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include <dos/front_end.h>
+#include <dos/kernel.h>
+#include <dos/keyboard.h>
 #include <dos/loader.h>
 #include <dos/machine.h>
 #include <dos/video.h>
@@ -78,6 +81,50 @@ TEST(Title, ScreenWhenTheTuneStarts) {
     image.format = PNG_FORMAT_RGB;
     EXPECT_TRUE(
         png_image_write_to_file(&image, KIT_SCREENS_DIR "/title.png", 0, rgb.data(), 0, nullptr));
+}
+
+TEST(TextScreen, ClearStaysOnTheEightyByTwentyFiveScreen) {
+    dos::Machine m;
+    dos::MachineScope scope(m);
+    // A hook in front of the video BIOS that notes the window of every scroll.
+    const dos::FarPtr hook{0x0000, 0x9000}, bios = m.vector(0x10);
+    int bottom = -1, right = -1;
+    m.set_handler(hook, [&](dos::Regs& r) {
+        if (r.ah() == 0x07) bottom = r.dx >> 8, right = r.dx & 0xFF;
+        m.pass_on(bios, r);
+    });
+    m.set_vector(0x10, hook);
+    for (uint16_t off = 0; off < 0x2000; off += 2) m.write16(dos::FarPtr{off, 0xB800}, 0x4E41);
+    tutor386::clear_text(0x0F);
+    EXPECT_EQ(bottom, 24);
+    EXPECT_EQ(right, 79);
+    for (uint16_t off = 0; off < 4000; off += 2)
+        ASSERT_EQ(m.read16(dos::FarPtr{off, 0xB800}), 0x0F20) << off;
+    for (uint16_t off = 4000; off < 0x2000; off += 2)
+        ASSERT_EQ(m.read16(dos::FarPtr{off, 0xB800}), 0x4E41) << "beyond the screen at " << off;
+}
+
+// The verdict waits for one key and drops the keys typed after it, so they do not page on.
+TEST(Verdict, FirstKeyGoesOnTheRestAreDropped) {
+    dos::Machine m;
+    dos::MachineScope scope(m);
+    Camera camera;
+    m.set_front_end(&camera);
+    int gd = DETECT, gm;
+    registerbgidriver(EGAVGA_driver);
+    initgraph(&gd, &gm, "");
+    setgraphmode(1);
+    std::strcpy(tutor386::ot, "12");
+    std::strcpy(tutor386::so, "125");
+    int good = tutor386::good, vopr = tutor386::vopr;
+    for (uint16_t key : {0x3920, 0x5100, 0x5100, 0x4400, 0x1E61}) m.keyboard().push(key);
+    tutor386::analys(30, 180);
+    EXPECT_TRUE(m.keyboard().empty());
+    EXPECT_FALSE(m.dos().held_byte().has_value()) << "F10's scan code was taken too";
+    EXPECT_EQ(tutor386::good, good + 1);
+    EXPECT_EQ(tutor386::vopr, vopr + 1);
+    closegraph();
+    m.set_front_end(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,285 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "vcl/actnlist.h"
+#include "vcl/buttons.h"
+#include "vcl/comctrls.h"
+#include "vcl/menus.h"
+#include "vcl/stdctrls.h"
+#include "vcl_fixture.h"
+
+namespace {
+
+using FormsTest = VclTest;
+
+// A form that logs its events.
+class LoggingForm : public TForm {
+  public:
+    explicit LoggingForm(TComponent* owner) : TForm(owner) {
+        OnCreate = [this](TObject*) { log.push_back("create"); };
+        OnShow = [this](TObject*) { log.push_back("show"); };
+        OnActivate = [this](TObject*) { log.push_back("activate"); };
+        OnClose = [this](TObject*, TCloseAction& action) {
+            log.push_back("close");
+            action = closeAction;
+        };
+    }
+    std::vector<String> log;
+    TCloseAction closeAction = caHide;
+};
+
+TEST_F(FormsTest, TheFirstFormCreatedThroughTheApplicationIsTheMainForm) {
+    auto* splash = new LoggingForm(Application);
+    LoggingForm* main = nullptr;
+    LoggingForm* other = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(other);
+    EXPECT_EQ(Application->MainForm(), main);
+    EXPECT_EQ(main->log, (std::vector<String>{"create"}));
+    EXPECT_FALSE(main->Visible());
+    EXPECT_TRUE(splash->log.empty()) << "a form made with new runs OnCreate at its first show";
+    splash->Show();
+    EXPECT_EQ(splash->log, (std::vector<String>{"create", "show", "activate"}));
+}
+
+TEST_F(FormsTest, ShowRunsOnShowThenOnActivateAndReturningFromAModalFormActivatesAgain) {
+    LoggingForm* main = nullptr;
+    LoggingForm* viewer = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(viewer);
+    main->Show();
+    EXPECT_EQ(main->log, (std::vector<String>{"create", "show", "activate"}));
+    Boxes().ExpectModal([](TCustomForm* form) {
+        EXPECT_TRUE(form->Active());
+        form->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(viewer->ShowModal(), mrOk);
+    EXPECT_FALSE(viewer->Visible());
+    EXPECT_EQ(viewer->log, (std::vector<String>{"create", "show", "activate", "close"}));
+    EXPECT_EQ(main->log.back(), "activate");
+    EXPECT_EQ(std::count(main->log.begin(), main->log.end(), "activate"), 2);
+    EXPECT_TRUE(main->Active());
+}
+
+TEST_F(FormsTest, MessageBoxesAndDialogsLeaveTheActiveFormAlone) {
+    LoggingForm* main = nullptr;
+    Application->CreateForm(main);
+    main->Show();
+    auto* open = new TOpenDialog(main);
+    Boxes().ExpectMessage();
+    Boxes().ExpectCancel(Testing::BoxKind::Open);
+    ShowMessage("Ошибка: Error accessing specified device (Error: 2) ");
+    EXPECT_FALSE(open->Execute());
+    EXPECT_EQ(std::count(main->log.begin(), main->log.end(), "activate"), 1);
+    EXPECT_EQ(Boxes().Seen()[0].text, "Ошибка: Error accessing specified device (Error: 2) ");
+}
+
+TEST_F(FormsTest, HidingTheActiveFormActivatesTheOneBeforeIt) {
+    LoggingForm* main = nullptr;
+    LoggingForm* viewer = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(viewer);
+    main->Show();
+    viewer->Show();
+    EXPECT_TRUE(viewer->Active());
+    viewer->Close();
+    EXPECT_EQ(viewer->log.back(), "close");
+    EXPECT_FALSE(viewer->Visible());
+    EXPECT_TRUE(main->Active());
+    EXPECT_EQ(std::count(main->log.begin(), main->log.end(), "activate"), 2);
+    viewer->Close();
+    EXPECT_EQ(viewer->log.back(), "close") << "OnClose runs even when hidden already";
+    EXPECT_EQ(std::count(main->log.begin(), main->log.end(), "activate"), 2);
+    Testing::UserActivate(viewer);
+    EXPECT_FALSE(viewer->Active()) << "a hidden form cannot be activated";
+}
+
+TEST_F(FormsTest, CloseActionsDecide) {
+    LoggingForm* main = nullptr;
+    LoggingForm* other = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(other);
+    main->Show();
+    other->Show();
+    other->closeAction = caNone;
+    other->Close();
+    EXPECT_TRUE(other->Visible());
+    main->Close();
+    EXPECT_TRUE(Application->Terminated()) << "closing the main form ends the program";
+}
+
+TEST_F(FormsTest, ShowModalOfAVisibleFormRaises) {
+    TForm* form = NewForm();
+    EXPECT_THROW(form->ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, AModalButtonEndsTheLoopWithItsResultAndOtherFormsTakeNoInput) {
+    TForm* main = NewForm();
+    auto* mainButton = new TButton(main);
+    mainButton->SetParent(main);
+    TForm* dialog = NewForm(false);
+    auto* ok = new TBitBtn(dialog);
+    ok->SetParent(dialog);
+    ok->SetKind(bkAbort);
+    bool mainTookInput = true;
+    Boxes().ExpectModal([&](TCustomForm*) {
+        mainTookInput = Testing::UserClick(mainButton);
+        Testing::UserClick(ok);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrAbort);
+    EXPECT_FALSE(mainTookInput);
+    EXPECT_TRUE(Testing::UserClick(mainButton));
+}
+
+TEST_F(FormsTest, AnUnexpectedModalFormFailsTheTestAndEndsWithCancel) {
+    static TForm* dialog;
+    static TModalResult result;
+    dialog = NewForm(false);
+    result = mrNone;
+    EXPECT_NONFATAL_FAILURE(result = dialog->ShowModal(), "unexpected modal form");
+    EXPECT_EQ(result, mrCancel);
+}
+
+TEST_F(FormsTest, TimersTickInsideAModalLoop) {
+    TForm* main = NewForm();
+    auto* timer = new TTimer(main);
+    timer->SetInterval(1);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) { ++ticks; };
+    TTimer::SetManualTicks(false);
+    TForm* dialog = NewForm(false);
+    Boxes().ExpectModal([&](TCustomForm* form) {
+        Testing::Pump(30);
+        form->SetModalResult(mrOk);
+    });
+    dialog->ShowModal();
+    EXPECT_GT(ticks, 0);
+}
+
+TEST_F(FormsTest, HintsGoToPanelZeroOfTheActiveFormsStatusBar) {
+    TForm* main = NewForm();
+    auto* bar = new TStatusBar(main);
+    bar->SetParent(main);
+    bar->AutoHint = true;
+    bar->Panels()->Add();
+    bar->Panels()->Add();
+    auto* panel = new TPanel(main);
+    panel->SetParent(main);
+    panel->SetHint("panel hint");
+    auto* edit = new TEdit(main);
+    edit->SetParent(panel);
+    auto* send = new TSpeedButton(main);
+    send->SetParent(panel);
+    send->SetHint("Передача");
+    const struct {
+        TControl* control;
+        const char* hint;
+    } cases[] = {{send, "Передача"}, {edit, "panel hint"}, {nullptr, ""}};
+    for (const auto& c : cases) {
+        Testing::Hover(c.control);
+        EXPECT_EQ(Application->Hint(), c.hint);
+        EXPECT_EQ(bar->Panels()->Items(0)->Text(), c.hint);
+        EXPECT_EQ(bar->Panels()->Items(1)->Text(), "");
+    }
+}
+
+class MenuTest : public VclTest {
+  protected:
+    void SetUp() override {
+        VclTest::SetUp();
+        form = NewForm();
+        menu = new TMainMenu(form);
+        auto* file = Item(menu->Items(), "Файл");
+        file->OnClick = nullptr;
+        exit = Item(file, "Выход", TextToShortCut("Ctrl+X"));
+        auto* edit = Item(menu->Items(), "Правка");
+        edit->OnClick = nullptr;
+        cut = Item(edit, "Cut", TextToShortCut("Ctrl+X"));
+        hidden = Item(menu->Items(), "Срытый", TextToShortCut("F1"));
+        hidden->SetVisible(false);
+        locked = Item(edit, "Locked", TextToShortCut("Shift+F12"));
+        locked->SetEnabled(false);
+        form->SetMenu(menu);
+        entry = new TEdit(form);
+        entry->SetParent(form);
+        entry->SetText("typing");
+        entry->SelectAll();
+        form->SetActiveControl(entry);
+    }
+
+    TMenuItem* Item(TMenuItem* parent, const char* caption, TShortCut shortCut = 0) {
+        auto* item = new TMenuItem(form);
+        item->SetCaption(caption);
+        if (shortCut != 0) item->SetShortCut(shortCut);
+        item->OnClick = [this, caption](TObject*) { clicked.push_back(caption); };
+        parent->Add(item);
+        return item;
+    }
+
+    TForm* form = nullptr;
+    TMainMenu* menu = nullptr;
+    TMenuItem *exit = nullptr, *cut = nullptr, *hidden = nullptr, *locked = nullptr;
+    TEdit* entry = nullptr;
+    std::vector<String> clicked;
+};
+
+TEST_F(MenuTest, ShortcutsGoToTheMenuBeforeTheFocusedControlFirstItemWinning) {
+    Testing::PressShortCut(form, TextToShortCut("Ctrl+X"));
+    EXPECT_EQ(clicked, (std::vector<String>{"Выход"}));
+    EXPECT_EQ(entry->Text(), "typing") << "the edit never saw Ctrl+X";
+}
+
+TEST_F(MenuTest, HiddenItemsKeepTheirShortcutAndDisabledOnesUseTheKeyUp) {
+    Testing::PressShortCut(form, TextToShortCut("F1"));
+    Testing::PressShortCut(form, TextToShortCut("Shift+F12"));
+    EXPECT_EQ(clicked, (std::vector<String>{"Срытый"}));
+    EXPECT_TRUE(form->IsShortCut(TextToShortCut("Shift+F12")));
+    EXPECT_FALSE(form->IsShortCut(TextToShortCut("Ctrl+Q")));
+}
+
+TEST_F(MenuTest, ShortcutTextsRoundTrip) {
+    const struct {
+        const char* text;
+        TShortCut value;
+    } cases[] = {{"Ctrl+O", scCtrl | 'O'},
+                 {"Shift+F12", scShift | 0x7B},
+                 {"Ins", 0x2D},
+                 {"Ctrl+Del", scCtrl | 0x2E},
+                 {"Ctrl+Alt+X", scCtrl | scAlt | 'X'},
+                 {"Alt+BkSp", scAlt | 0x08},
+                 {"F4", 0x73}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextToShortCut(c.text), c.value) << c.text;
+        EXPECT_EQ(ShortCutToText(c.value), c.text);
+    }
+    EXPECT_EQ(TextToShortCut("Ctrl+Nothing"), 0);
+}
+
+TEST_F(MenuTest, ClickOfADisabledItemDoesNothingAndCheckedRunsNothing) {
+    locked->Click();
+    exit->SetChecked(true);
+    EXPECT_TRUE(clicked.empty());
+    exit->Click();
+    EXPECT_EQ(clicked, (std::vector<String>{"Выход"}));
+}
+
+TEST_F(MenuTest, AnItemLinkedToAnEditActionCopiesFromTheFocusedEdit) {
+    auto* actions = new TActionList(form);
+    auto* copy = new TEditCopy(form);
+    copy->SetCaption("Копир");
+    copy->SetActionList(actions);
+    auto* item = new TMenuItem(form);
+    item->SetAction(copy);
+    menu->Items()->Items(1)->Add(item);
+    EXPECT_EQ(item->Caption(), "Копир");
+    EXPECT_EQ(item->ShortCut(), TextToShortCut("Ctrl+C"));
+    entry->SetSelStart(0);
+    entry->SetSelLength(3);
+    Testing::PressShortCut(form, TextToShortCut("Ctrl+C"));
+    auto* other = new TEdit(form);
+    other->SetParent(form);
+    other->PasteFromClipboard();
+    EXPECT_EQ(other->Text(), "typ");
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+
+#include "vcl/dialogs.h"
+#include "vcl/extctrls.h"
+#include "vcl/thread.h"
+#include "vcl_fixture.h"
+
+namespace {
+
+using ComponentsTest = VclTest;
+
+TEST_F(ComponentsTest, FireRunsOnTimerUnderTheGuardAndManualTicksNeverFireAlone) {
+    auto* timer = new TTimer(Application);
+    timer->SetInterval(1);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject* sender) {
+        EXPECT_EQ(sender, timer);
+        ++ticks;
+        throw EConvertError("tick failed");
+    };
+    int handled = 0;
+    Application->OnException = [&](TObject*, Exception*) { ++handled; };
+    Testing::Pump(20);
+    EXPECT_EQ(ticks, 0);
+    timer->Fire();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST_F(ComponentsTest, ATimerCanStopItselfAndMissedTicksCollapse) {
+    TTimer::SetManualTicks(false);
+    auto* timer = new TTimer(Application);
+    timer->SetInterval(1);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) {
+        ++ticks;
+        if (ticks == 1) QThread::msleep(50);  // a slow tick: about 50 ticks are missed
+    };
+    Testing::Pump(60);
+    EXPECT_GE(ticks, 2);
+    EXPECT_LT(ticks, 20) << "missed ticks must not pile up";
+    timer->OnTimer = [&](TObject*) {
+        ++ticks;
+        timer->SetEnabled(false);
+    };
+    ticks = 0;
+    Testing::Pump(20);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(timer->Running());
+}
+
+TEST_F(ComponentsTest, FileDialogsAnswerThroughTheResponderWithTheDefaultExtension) {
+    auto* save = new TSaveDialog(Application);
+    save->DefaultExt = "*.TXT";
+    save->Filter = "Текстовый LOG файл  (*.LOG.txt)|*.LOG.txt|Текстовый файл  (*.txt)|*.TXT";
+    Boxes().ExpectFile(Testing::BoxKind::Save, "/tmp/log");
+    Boxes().ExpectCancel(Testing::BoxKind::Save);
+    EXPECT_TRUE(save->Execute());
+    EXPECT_EQ(save->FileName, "/tmp/log.TXT");
+    EXPECT_FALSE(save->Execute());
+    EXPECT_EQ(save->FileName, "/tmp/log.TXT");
+    EXPECT_EQ(save->WithDefaultExt("/tmp/a.txt"), "/tmp/a.txt");
+}
+
+TEST_F(ComponentsTest, FontAndColourDialogsAnswerThroughTheResponder) {
+    auto* colour = new TColorDialog(Application);
+    auto* font = new TFontDialog(Application);
+    Boxes().ExpectColor(clAqua);
+    Boxes().ExpectFont([](TFont* f) {
+        f->SetName("Arial");
+        f->SetStyle(TFontStyles{fsBold});
+    });
+    EXPECT_TRUE(colour->Execute());
+    EXPECT_EQ(colour->Color, clAqua);
+    EXPECT_TRUE(font->Execute());
+    EXPECT_EQ(font->Font()->Name(), "Arial");
+    EXPECT_TRUE(font->Font()->Style().Contains(fsBold));
+}
+
+TEST_F(ComponentsTest, AnUnexpectedBoxFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(Application->MessageBox("text", "caption", 0),
+                            "unexpected message box");
+}
+
+TEST_F(ComponentsTest, FindDialogRunsOnFindForEachFindNext) {
+    auto* find = new TFindDialog(Application);
+    find->Options = TFindOptions{frDown, frHideMatchCase};
+    std::vector<String> searched;
+    find->OnFind = [&](TObject*) { searched.push_back(find->FindText()); };
+    EXPECT_TRUE(find->Execute());
+    EXPECT_TRUE(find->Showing());
+    find->FindNext("TDE", find->Options);
+    find->FindNext("TDE", find->Options);
+    find->CloseDialog();
+    EXPECT_FALSE(find->Showing());
+    EXPECT_EQ(searched, (std::vector<String>{"TDE", "TDE"}));
+    EXPECT_TRUE(find->Options.Contains(frFindNext));
+}
+
+// Writes a JPEG of w x h pixels: left half red, right half blue.
+void WriteJpeg(const std::filesystem::path& path, int w, int h) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        row[static_cast<std::size_t>(x) * 3] = x < w / 2 ? 255 : 0;
+        row[static_cast<std::size_t>(x) * 3 + 2] = x < w / 2 ? 0 : 255;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+TEST_F(ComponentsTest, AJpegIsDecodedThroughLibjpegIntoAnImage) {
+    const auto path = std::filesystem::temp_directory_path() / "vcl_splash.jpg";
+    WriteJpeg(path, 404, 302);
+    TForm* form = NewForm();
+    auto* image = new TImage(form);
+    image->SetParent(form);
+    image->SetAutoSize(true);
+    image->Picture()->LoadFromFile(path.string());
+    ASSERT_NE(dynamic_cast<TJPEGImage*>(image->Picture()->Graphic()), nullptr);
+    EXPECT_EQ(image->Width(), 404);
+    EXPECT_EQ(image->Height(), 302);
+    const QImage& pixels = image->Picture()->Graphic()->Image();
+    EXPECT_GT(qRed(pixels.pixel(10, 10)), 200);
+    EXPECT_GT(qBlue(pixels.pixel(390, 10)), 200);
+    const auto png = std::filesystem::temp_directory_path() / "vcl_splash.png";
+    EXPECT_TRUE(Testing::SavePng(form, png.string()));
+    EXPECT_TRUE(std::filesystem::exists(png));
+    std::filesystem::remove(path);
+    std::filesystem::remove(png);
+}
+
+TEST_F(ComponentsTest, CorruptJpegDataRaisesAndLeavesThePicture) {
+    TJPEGImage jpeg;
+    EXPECT_THROW(jpeg.LoadFromBytes("not a jpeg at all"), EInvalidGraphic);
+    EXPECT_THROW(jpeg.LoadFromBytes(""), EInvalidGraphic);
+    EXPECT_TRUE(jpeg.Empty());
+    TPicture picture;
+    EXPECT_THROW(picture.LoadFromFile("/nonexistent/x.jpg"), EFOpenError);
+}
+
+// Hands a value to the main thread and back.
+class Courier : public TThread {
+  public:
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> done{false};
+
+  protected:
+    void Execute() override {
+        Synchronize([this] { ranOnMain = IsMainThread(); });
+        done = true;
+    }
+};
+
+TEST_F(ComponentsTest, TheMessageLoopServesHandOffsAlsoInsideAModalLoop) {
+    Courier courier;
+    TForm* dialog = NewForm(false);
+    Boxes().ExpectModal([&](TCustomForm* form) {
+        courier.Start();
+        QElapsedTimer clock;
+        clock.start();
+        while (!courier.done && clock.elapsed() < 2000) Application->ProcessMessages();
+        form->SetModalResult(mrOk);
+    });
+    dialog->ShowModal();
+    courier.WaitFor();
+    EXPECT_TRUE(courier.ranOnMain);
+}
+
+TEST_F(ComponentsTest, RunServesHandOffsAndEndsWhenTheMainFormCloses) {
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    Courier courier;
+    auto* timer = new TTimer(main);
+    timer->SetInterval(5);
+    timer->OnTimer = [&](TObject*) {
+        if (courier.done) main->Close();
+    };
+    TTimer::SetManualTicks(false);
+    courier.Start();
+    Application->Run();
+    courier.WaitFor();
+    EXPECT_TRUE(courier.ranOnMain);
+    EXPECT_FALSE(timer->Running()) << "Run stops the timers when it ends";
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "vcl/comctrls.h"
+#include "vcl/cp1251.h"
+#include "vcl/stdctrls.h"
+#include "vcl_fixture.h"
+
+namespace {
+
+class MemoTest : public VclTest {
+  protected:
+    void SetUp() override {
+        VclTest::SetUp();
+        form = NewForm();
+        log = new TRichEdit(form);
+        log->SetParent(form);
+    }
+    TForm* form = nullptr;
+    TRichEdit* log = nullptr;
+};
+
+TEST_F(MemoTest, AnEmptyControlHasNoLinesAndEachAddedLineEndsWithABreak) {
+    EXPECT_EQ(log->Lines()->Count(), 0);
+    log->Lines()->Add("");
+    EXPECT_EQ(log->Lines()->Count(), 1);
+    log->Lines()->Add("Колличество установленных СОМ портов:");
+    log->Lines()->Add("COM1");
+    EXPECT_EQ(log->Lines()->Count(), 3);
+    EXPECT_EQ(log->Lines()->Get(1), "Колличество установленных СОМ портов:");
+    EXPECT_EQ(log->Text(), "\r\nКолличество установленных СОМ портов:\r\nCOM1\r\n");
+    EXPECT_THROW(log->Lines()->Get(3), EListError);
+}
+
+TEST_F(MemoTest, LinesInsertDeleteAndPut) {
+    TStrings* lines = log->Lines();
+    lines->SetText("a\r\nc\r\n");
+    lines->Insert(1, "b");
+    lines->Insert(3, "d");
+    lines->Delete(0);
+    lines->Put(0, "B");
+    EXPECT_EQ(log->Text(), "B\r\nc\r\nd\r\n");
+    lines->Clear();
+    EXPECT_EQ(lines->Count(), 0);
+    EXPECT_EQ(log->Text(), "");
+}
+
+TEST_F(MemoTest, EveryProgramChangeRunsOnChangeAndASameTextDoesNot) {
+    int changes = 0;
+    log->OnChange = [&](TObject*) { ++changes; };
+    log->Lines()->Add("x");
+    log->SetText("x\r\n");
+    log->Lines()->Add("y");
+    log->Clear();
+    log->Clear();
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(MemoTest, SelectionCountsALineBreakAsOneCharacter) {
+    log->Lines()->Add("ab");
+    log->Lines()->Add("TDE x TDE");
+    const int first = log->FindText("TDE", 0, 100, TSearchTypes{stMatchCase});
+    EXPECT_EQ(first, 3);
+    log->SetSelStart(first);
+    log->SetSelLength(3);
+    EXPECT_EQ(log->SelText(), "TDE");
+    const int next = log->FindText("TDE", first + 3, 100, TSearchTypes{stMatchCase});
+    EXPECT_EQ(next, 9);
+    EXPECT_EQ(log->FindText("TDE", next + 3, 100, TSearchTypes{stMatchCase}), -1);
+    EXPECT_EQ(log->FindText("tde", 0, 100, TSearchTypes{stMatchCase}), -1);
+    EXPECT_EQ(log->FindText("", 0, 100, TSearchTypes{}), -1);
+}
+
+TEST_F(MemoTest, AddLeavesTheCaretAfterTheNewLine) {
+    log->Lines()->Add("first");
+    log->SelectAll();
+    EXPECT_EQ(log->SelLength(), 6);
+    log->Lines()->Add("second");
+    EXPECT_EQ(log->SelLength(), 0);
+    EXPECT_EQ(log->SelStart(), 13);
+}
+
+TEST_F(MemoTest, SelectAllCopyAndPasteCarryTheLines) {
+    log->Lines()->Add(" Базовый регистр порта : $3F8");
+    log->Lines()->Add("");
+    auto* viewer = new TRichEdit(form);
+    viewer->SetParent(form);
+    viewer->Lines()->Add("old");
+    viewer->Clear();
+    log->SelectAll();
+    log->CopyToClipboard();
+    viewer->PasteFromClipboard();
+    EXPECT_EQ(viewer->Text(), log->Text());
+    EXPECT_EQ(viewer->Lines()->Count(), 2);
+    EXPECT_EQ(log->SelLength(), static_cast<int>(Utf8Length(log->Lines()->Get(0))) + 2);
+}
+
+TEST_F(MemoTest, ProgramChangesCannotBeUndoneButTheUsersCan) {
+    log->Lines()->Add("log line");
+    EXPECT_FALSE(log->CanUndo());
+    Testing::UserType(log, "z");
+    EXPECT_TRUE(log->CanUndo());
+    log->Undo();
+    EXPECT_EQ(log->Text(), "log line\r\n");
+}
+
+TEST_F(MemoTest, LinesSaveAndLoadInCodePage1251) {
+    const auto path = std::filesystem::temp_directory_path() / "vcl_memo_lines.txt";
+    log->Lines()->Add("Подключено к : Com1");
+    log->Lines()->Add("");
+    log->Lines()->SaveToFile(path.string());
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    EXPECT_EQ(bytes.str(), Utf8ToCp1251("Подключено к : Com1\r\n\r\n"));
+    auto* viewer = new TMemo(form);
+    viewer->Lines()->LoadFromFile(path.string());
+    EXPECT_EQ(viewer->Text(), log->Text());
+    std::filesystem::remove(path);
+}
+
+TEST_F(MemoTest, KeyPressWorksOnMemosToo) {
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->OnKeyPress = [](TObject*, char& key) {
+        if (key == 'x') key = 0;
+    };
+    Testing::UserType(memo, "axb");
+    EXPECT_EQ(memo->Text(), "ab");
+}
+
+}  // namespace

@@ -277,4 +277,28 @@ TEST(EgafontTables, CyrillicAtCodePage866PlacesAndCodePage437Elsewhere) {
     EXPECT_NE(glyph8(egafont::cyrillic_8x8, 0x8F), std::vector<uint8_t>(8, 0));  // П
 }
 
+// Letters must be letters: the console fonts the tables are drawn from share some look-alike
+// Cyrillic and Greek glyphs with box-drawing shapes.
+TEST(EgafontTables, NoLetterIsDrawnAsABoxDrawingShape) {
+    Machine m;
+    struct Table {
+        const uint8_t* glyphs;
+        int height;
+    };
+    const Table tables[] = {{egafont::cyrillic_8x8, 8},
+                            {egafont::cyrillic_8x14, 14},
+                            {m.memory() + dos::rom::kFont8x8.linear(), 8}};
+    for (const Table& t : tables) {
+        auto glyph = [&](int c) {
+            return std::vector<uint8_t>(t.glyphs + c * t.height, t.glyphs + (c + 1) * t.height);
+        };
+        for (int letter = 0x80; letter <= 0xEF; ++letter) {
+            if (letter >= 0xB0 && letter <= 0xDF) continue;
+            for (int box = 0xB0; box <= 0xDF; ++box)
+                EXPECT_NE(glyph(letter), glyph(box))
+                    << std::hex << "letter " << letter << " box " << box << " height " << t.height;
+        }
+    }
+}
+
 }  // namespace

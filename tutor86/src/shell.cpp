@@ -2,6 +2,7 @@
 
 #include <dos/program.h>
 
+#include "structure_commands.h"
 #include "tutor86.h"
 
 namespace tutor86 {
@@ -9,8 +10,16 @@ namespace tutor86 {
 menu_table top_menu_table = {open_structure_menu, open_commands_menu, open_bus_menu, empty_entry,
                              empty_entry,         empty_entry,        empty_entry,   empty_entry,
                              empty_entry,         empty_entry};
-menu_table structure_menu_table = {empty_entry, empty_entry, empty_entry, empty_entry, empty_entry,
-                                   empty_entry, empty_entry, empty_entry, empty_entry, empty_entry};
+menu_table structure_menu_table = {lesson_address_forming,
+                                   lesson_structure,
+                                   empty_entry,
+                                   empty_entry,
+                                   empty_entry,
+                                   empty_entry,
+                                   empty_entry,
+                                   empty_entry,
+                                   empty_entry,
+                                   empty_entry};
 menu_table commands_menu_table = {open_addressing_menu, open_groups_menu, empty_entry, empty_entry,
                                   empty_entry,          empty_entry,      empty_entry, empty_entry,
                                   empty_entry,          empty_entry};

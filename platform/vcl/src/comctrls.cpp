@@ -25,7 +25,7 @@ void TRichEdit::SetBorderStyle(TBorderStyle style) {
 int TRichEdit::FindText(const String& text, int start, int length, TSearchTypes options) const {
     if (text.empty() || start < 0 || length <= 0) return -1;
     // The raw text holds one character per line break, as selection positions count.
-    const QString all = static_cast<QPlainTextEdit*>(Widget())->document()->toRawText();
+    const QString all = Edit()->document()->toRawText();
     const QString needle = ToQ(text);
     const qsizetype end = std::min<qsizetype>(all.size(), qsizetype{start} + length);
     const Qt::CaseSensitivity cs =

@@ -1,6 +1,8 @@
 #include "memo_strings.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,17 +12,95 @@
 #include "qt_util.h"
 #include "vcl/stdctrls.h"
 
+namespace {
+
+// Flushes the waiting lines before the user's input reaches the memo, and when the loop passes.
+class FlushHook : public QObject {
+  public:
+    FlushHook(const TMemoStrings* lines, QPlainTextEdit* edit) : QObject(edit), lines_(lines) {
+        edit->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+            case QEvent::InputMethod:
+            case QEvent::Paint:
+                lines_->Flush();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+    void customEvent(QEvent*) override { lines_->Flush(); }
+
+  private:
+    const TMemoStrings* lines_;
+};
+
+}  // namespace
+
+TMemoStrings::TMemoStrings(TCustomMemo* memo, QPlainTextEdit* edit)
+    : memo_(memo), edit_(edit), flushSoon_(new FlushHook(this, edit)) {}
+
+TMemoStrings::~TMemoStrings() = default;
+
 QTextDocument* TMemoStrings::Document() const {
     return edit_->document();
 }
 
-int TMemoStrings::Count() const {
+int TMemoStrings::DocumentCount() const {
     const QTextDocument* document = Document();
     const int blocks = document->blockCount();
     return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
+int TMemoStrings::Count() const {
+    return DocumentCount() + pendingCount_;
+}
+
+int TMemoStrings::Add(const String& text) {
+    if (UpdateCount() == 0 && pendingCount_ == 0) {
+        // The first waiting line asks the loop for a flush.
+        QCoreApplication::postEvent(flushSoon_, new QEvent(QEvent::User));
+    }
+    QString line = ToQ(text);
+    line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    pending_ += line;
+    pending_ += QLatin1Char('\n');
+    ++pendingCount_;
+    const int index = Count() - 1;
+    memo_->Changed();
+    return index;
+}
+
+void TMemoStrings::Flush() const {
+    if (pendingCount_ == 0) return;
+    QString text;
+    text.swap(pending_);
+    pendingCount_ = 0;
+    auto* self = const_cast<TMemoStrings*>(this);
+    self->Replace([&](QTextDocument* document) {
+        QTextCursor cursor(document);
+        if (document->lastBlock().length() > 1) {
+            // The last line has no break of its own: the new lines go after a break.
+            cursor.movePosition(QTextCursor::End);
+            text.chop(1);
+            text.prepend(QLatin1Char('\n'));
+        } else {
+            cursor.setPosition(document->lastBlock().position());
+        }
+        cursor.insertText(text);
+        if (UpdateCount() == 0) edit_->setTextCursor(cursor);
+    });
+}
+
 String TMemoStrings::Get(int index) const {
+    Flush();
     if (index < 0 || index >= Count()) IndexError(index);
     return FromQ(Document()->findBlockByNumber(index).text());
 }
@@ -36,10 +116,12 @@ void TMemoStrings::Replace(const std::function<void(QTextDocument*)>& change) {
 }
 
 int TMemoStrings::ClampPosition(int position) const {
+    Flush();
     return std::clamp(position, 0, Document()->characterCount() - 1);
 }
 
 void TMemoStrings::Insert(int index, const String& text) {
+    Flush();
     const int count = Count();
     if (index < 0 || index > count) IndexError(index);
     QString line = ToQ(text);
@@ -64,6 +146,7 @@ void TMemoStrings::Insert(int index, const String& text) {
 }
 
 void TMemoStrings::Delete(int index) {
+    Flush();
     if (index < 0 || index >= Count()) IndexError(index);
     Replace([&](QTextDocument* document) {
         const QTextBlock block = document->findBlockByNumber(index);
@@ -81,6 +164,7 @@ void TMemoStrings::Delete(int index) {
 }
 
 void TMemoStrings::Put(int index, const String& text) {
+    Flush();
     if (index < 0 || index >= Count()) IndexError(index);
     Replace([&](QTextDocument* document) {
         const QTextBlock block = document->findBlockByNumber(index);
@@ -93,6 +177,14 @@ void TMemoStrings::Put(int index, const String& text) {
 }
 
 void TMemoStrings::Clear() {
+    if (pendingCount_ > 0) {
+        pending_.clear();
+        pendingCount_ = 0;
+        if (Document()->isEmpty()) {
+            memo_->Changed();
+            return;
+        }
+    }
     if (Document()->isEmpty()) return;
     Replace([](QTextDocument* document) { document->clear(); });
     memo_->Changed();
@@ -101,6 +193,7 @@ void TMemoStrings::Clear() {
 void TMemoStrings::SetUpdateState(bool updating) {
     edit_->setUpdatesEnabled(!updating);
     if (!updating) {
+        Flush();
         QTextCursor cursor(Document());
         cursor.movePosition(QTextCursor::End);
         edit_->setTextCursor(cursor);

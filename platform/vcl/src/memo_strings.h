@@ -1,6 +1,8 @@
 // The string lists bound to controls: a memo's lines and a combo box's items.
 #pragma once
 
+#include <QObject>
+#include <QString>
 #include <functional>
 
 #include "vcl/classes.h"
@@ -14,9 +16,16 @@ class TCustomMemo;
 // A memo's document as lines: each line ends with a line break, so an empty document has no
 // lines and a text the user typed without a final break counts its last line too. Changes by
 // the program leave the caret after the inserted text, cannot be undone, and run OnChange.
+// Lines added at the end wait in a buffer that goes into the document in one piece before
+// anything reads the document, and at the latest on the next pass of the message loop, so a
+// log that grows by many lines costs one layout pass instead of one per line.
 class TMemoStrings : public TStrings {
   public:
-    TMemoStrings(TCustomMemo* memo, QPlainTextEdit* edit) : memo_(memo), edit_(edit) {}
+    TMemoStrings(TCustomMemo* memo, QPlainTextEdit* edit);
+    ~TMemoStrings() override;
+    int Add(const String& text) override;
+    // Puts the waiting lines into the document.
+    void Flush() const;
     int Count() const override;
     String Get(int index) const override;
     void Put(int index, const String& text) override;
@@ -33,8 +42,12 @@ class TMemoStrings : public TStrings {
 
   private:
     QTextDocument* Document() const;
+    int DocumentCount() const;
     TCustomMemo* memo_;
     QPlainTextEdit* edit_;
+    mutable QString pending_;
+    mutable int pendingCount_ = 0;
+    QObject* flushSoon_;
 };
 
 class TComboStrings : public TStrings {

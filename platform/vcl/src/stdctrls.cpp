@@ -218,8 +218,9 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner) {
 
 TCustomMemo::~TCustomMemo() = default;
 
-static QPlainTextEdit* AsPlainEdit(const TCustomMemo* memo) {
-    return static_cast<QPlainTextEdit*>(memo->Widget());
+QPlainTextEdit* TCustomMemo::Edit() const {
+    lines_->Flush();
+    return static_cast<QPlainTextEdit*>(Widget());
 }
 
 TStrings* TCustomMemo::Lines() const {
@@ -227,7 +228,7 @@ TStrings* TCustomMemo::Lines() const {
 }
 
 String TCustomMemo::Text() const {
-    String text = FromQ(AsPlainEdit(this)->document()->toRawText());
+    String text = FromQ(Edit()->document()->toRawText());
     String out;
     out.reserve(text.size() + text.size() / 16);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -253,15 +254,15 @@ void TCustomMemo::Changed() {
 }
 
 bool TCustomMemo::ReadOnly() const {
-    return AsPlainEdit(this)->isReadOnly();
+    return Edit()->isReadOnly();
 }
 void TCustomMemo::SetReadOnly(bool readOnly) {
-    AsPlainEdit(this)->setReadOnly(readOnly);
+    Edit()->setReadOnly(readOnly);
 }
 
 void TCustomMemo::SetScrollBars(TScrollStyle style) {
     scrollBars_ = style;
-    QPlainTextEdit* edit = AsPlainEdit(this);
+    QPlainTextEdit* edit = Edit();
     const bool vertical = style == ssVertical || style == ssBoth;
     const bool horizontal = style == ssHorizontal || style == ssBoth;
     edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -270,27 +271,27 @@ void TCustomMemo::SetScrollBars(TScrollStyle style) {
 
 void TCustomMemo::SetWordWrap(bool wrap) {
     wordWrap_ = wrap;
-    AsPlainEdit(this)->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Edit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 int TCustomMemo::SelStart() const {
-    return AsPlainEdit(this)->textCursor().selectionStart();
+    return Edit()->textCursor().selectionStart();
 }
 
 void TCustomMemo::SetSelStart(int start) {
-    QPlainTextEdit* edit = AsPlainEdit(this);
+    QPlainTextEdit* edit = Edit();
     QTextCursor cursor = edit->textCursor();
     cursor.setPosition(lines_->ClampPosition(start));
     edit->setTextCursor(cursor);
 }
 
 int TCustomMemo::SelLength() const {
-    const QTextCursor cursor = AsPlainEdit(this)->textCursor();
+    const QTextCursor cursor = Edit()->textCursor();
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
 void TCustomMemo::SetSelLength(int length) {
-    QPlainTextEdit* edit = AsPlainEdit(this);
+    QPlainTextEdit* edit = Edit();
     QTextCursor cursor = edit->textCursor();
     const int start = cursor.selectionStart();
     cursor.setPosition(start);
@@ -299,13 +300,13 @@ void TCustomMemo::SetSelLength(int length) {
 }
 
 String TCustomMemo::SelText() const {
-    QString text = AsPlainEdit(this)->textCursor().selectedText();
+    QString text = Edit()->textCursor().selectedText();
     text.replace(QChar(0x2029), QLatin1String("\r\n"));
     return FromQ(text);
 }
 
 void TCustomMemo::SelectAll() {
-    AsPlainEdit(this)->selectAll();
+    Edit()->selectAll();
 }
 
 void TCustomMemo::Clear() {
@@ -313,22 +314,22 @@ void TCustomMemo::Clear() {
 }
 
 void TCustomMemo::ClearSelection() {
-    AsPlainEdit(this)->textCursor().removeSelectedText();
+    Edit()->textCursor().removeSelectedText();
 }
 void TCustomMemo::CopyToClipboard() {
-    AsPlainEdit(this)->copy();
+    Edit()->copy();
 }
 void TCustomMemo::CutToClipboard() {
-    AsPlainEdit(this)->cut();
+    Edit()->cut();
 }
 void TCustomMemo::PasteFromClipboard() {
-    AsPlainEdit(this)->paste();
+    Edit()->paste();
 }
 void TCustomMemo::Undo() {
-    AsPlainEdit(this)->undo();
+    Edit()->undo();
 }
 bool TCustomMemo::CanUndo() const {
-    return AsPlainEdit(this)->document()->isUndoAvailable();
+    return Edit()->document()->isUndoAvailable();
 }
 
 // ---- buttons

@@ -124,6 +124,16 @@ TEST_F(MemoTest, LinesSaveAndLoadInCodePage1251) {
     std::filesystem::remove(path);
 }
 
+TEST_F(MemoTest, AddedLinesComeBeforeTheUsersNextKeyAndAfterAnUnendedLine) {
+    Testing::UserType(log, "abc");
+    log->Lines()->Add("x");
+    EXPECT_EQ(log->Lines()->Count(), 2);
+    EXPECT_EQ(log->Text(), "abc\r\nx");
+    log->Lines()->Add("y");
+    Testing::UserType(log, "!");
+    EXPECT_EQ(log->Text(), "abc\r\nx\r\ny!");
+}
+
 TEST_F(MemoTest, KeyPressWorksOnMemosToo) {
     auto* memo = new TMemo(form);
     memo->SetParent(form);

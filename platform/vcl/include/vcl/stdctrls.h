@@ -11,6 +11,8 @@
 
 #include "vcl/controls.h"
 
+class QPlainTextEdit;
+
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
@@ -128,6 +130,10 @@ class TCustomMemo : public TWinControl {
     TNotifyEvent OnChange;
     TKeyPressEvent OnKeyPress;
     TKeyPressEvent* KeyPressHandler() override { return &OnKeyPress; }
+
+  protected:
+    // The widget, with every line the program added in it.
+    QPlainTextEdit* Edit() const;
 
   private:
     friend class TMemoStrings;

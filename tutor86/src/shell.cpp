@@ -2,6 +2,7 @@
 
 #include <dos/program.h>
 
+#include "bus_lessons.h"
 #include "structure_commands.h"
 #include "tutor86.h"
 
@@ -23,9 +24,9 @@ menu_table structure_menu_table = {lesson_address_forming,
 menu_table commands_menu_table = {open_addressing_menu, open_groups_menu, empty_entry, empty_entry,
                                   empty_entry,          empty_entry,      empty_entry, empty_entry,
                                   empty_entry,          empty_entry};
-menu_table bus_menu_table = {empty_entry, open_pins_menu, open_bus_modes_menu, empty_entry,
-                             empty_entry, empty_entry,    empty_entry,         empty_entry,
-                             empty_entry, empty_entry};
+menu_table bus_menu_table = {lesson_bus_logic, open_pins_menu, open_bus_modes_menu, empty_entry,
+                             empty_entry,      empty_entry,    empty_entry,         empty_entry,
+                             empty_entry,      empty_entry};
 menu_table addressing_menu_table = {empty_entry, empty_entry, empty_entry, empty_entry,
                                     empty_entry, empty_entry, empty_entry, empty_entry,
                                     empty_entry, empty_entry};

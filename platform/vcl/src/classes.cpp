@@ -5,7 +5,28 @@
 #include <fstream>
 #include <sstream>
 
+#include <filesystem>
+#include <system_error>
+
+#include "file_names.h"
 #include "vcl/cp1251.h"
+
+namespace {
+
+std::function<String(const String&)>& HostFileNames() {
+    static std::function<String(const String&)> mapping;
+    return mapping;
+}
+
+}  // namespace
+
+void SetHostFileNames(std::function<String(const String&)> mapping) {
+    HostFileNames() = std::move(mapping);
+}
+
+String HostFileName(const String& fileName) {
+    return HostFileNames() ? HostFileNames()(fileName) : fileName;
+}
 
 void TPersistent::Assign(TPersistent* Source) {
     if (Source == nullptr) throw EConvertError("Cannot assign a nil");
@@ -137,16 +158,37 @@ void TStrings::SetText(const String& text) {
     EndUpdate();
 }
 
+// Writes a temporary file beside the target and renames it over the target, so a failed write
+// leaves the old file whole.
 void TStrings::SaveToFile(const String& fileName) const {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file) throw EFCreateError("Cannot create file " + fileName);
-    file << Utf8ToCp1251(Text());
-    file.flush();
-    if (!file) throw EFCreateError("Cannot write file " + fileName);
+    const String host = HostFileName(fileName);
+    if (host.empty()) throw EFCreateError("Cannot create file " + fileName);
+    const String temporary = host + ".saving~";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) throw EFCreateError("Cannot create file " + fileName);
+        file << Utf8ToCp1251(Text());
+        file.flush();
+        if (!file) {
+            file.close();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw EFCreateError("Cannot write file " + fileName);
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, host, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        throw EFCreateError("Cannot create file " + fileName);
+    }
 }
 
 void TStrings::LoadFromFile(const String& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
+    const String host = HostFileName(fileName);
+    std::ifstream file(host, std::ios::binary);
+    if (host.empty() || std::filesystem::is_directory(host))
+        throw EFOpenError("Cannot open file " + fileName);
     if (!file) throw EFOpenError("Cannot open file " + fileName);
     std::ostringstream bytes;
     bytes << file.rdbuf();

@@ -19,6 +19,7 @@
 #include "vcl/comctrls.h"
 #include "vcl/cp1251.h"
 #include "vcl/extctrls.h"
+#include "vcl/files.h"
 #include "vcl/menus.h"
 #include "vcl/testing.h"
 #include "vcl/thread.h"
@@ -180,6 +181,7 @@ void TApplication::Initialize(int& argc, char** argv) {
 void TApplication::InstallQtHooks() {
     if (hooked_) return;
     hooked_ = true;
+    UseWindowsFileNames();
     QCoreApplication::instance()->installEventFilter(new EventHooks);
     SetWakeMainThread(WakeLoop);
 }

@@ -3,11 +3,13 @@
 #include <jpeglib.h>
 
 #include <QImage>
+
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include "file_names.h"
 
 // ---- TFont
 
@@ -86,7 +88,7 @@ void TGraphic::SetImage(const QImage& image) {
 }
 
 void TGraphic::LoadFromFile(const String& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
+    std::ifstream file(HostFileName(fileName), std::ios::binary);
     if (!file) throw EFOpenError("Cannot open file " + fileName);
     std::ostringstream bytes;
     bytes << file.rdbuf();

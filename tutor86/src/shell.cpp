@@ -27,9 +27,9 @@ menu_table commands_menu_table = {open_addressing_menu, open_groups_menu, empty_
 menu_table bus_menu_table = {lesson_bus_logic, open_pins_menu, open_bus_modes_menu, empty_entry,
                              empty_entry,      empty_entry,    empty_entry,         empty_entry,
                              empty_entry,      empty_entry};
-menu_table addressing_menu_table = {empty_entry, empty_entry, empty_entry, empty_entry,
-                                    empty_entry, empty_entry, empty_entry, empty_entry,
-                                    empty_entry, empty_entry};
+menu_table addressing_menu_table = {
+    lesson_direct, lesson_register, lesson_register_indirect, lesson_immediate, lesson_stack,
+    lesson_based,  lesson_indexed,  lesson_based_indexed,     lesson_relative,  lesson_formats};
 menu_table groups_menu_table = {empty_entry, empty_entry, empty_entry, empty_entry, empty_entry,
                                 empty_entry, empty_entry, empty_entry, empty_entry, empty_entry};
 menu_table pins_menu_table = {empty_entry, empty_entry, empty_entry, empty_entry, empty_entry,

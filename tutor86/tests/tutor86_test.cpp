@@ -174,16 +174,17 @@ TEST_P(DeadKey, LeaveTheMenuUnchanged) {
         EXPECT_TRUE(r.shots[i] == menu.shots.back()) << "after key " << i - menu.shots.size() + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menus, DeadKey,
-    ::testing::Values(
-        DeadKeys{"top_digits", "{Space}", "4567890"},
-        DeadKeys{"top_other_words", "{Space}", "!йЙрР{F1}{Enter}{End}{Space}{Esc}"},
-        DeadKeys{"structure", "{Space}1", "34567890"}, DeadKeys{"commands", "{Space}2", "34567890"},
-        DeadKeys{"groups", "{Space}22", "7890"}, DeadKeys{"bus", "{Space}3", "4567890"},
-        DeadKeys{"pins", "{Space}32", "4567890"}, DeadKeys{"bus_modes", "{Space}33", "34567890"},
-        DeadKeys{"addressing_lessons_not_built", "{Space}21", "1234567890"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Menus, DeadKey,
+                         ::testing::Values(DeadKeys{"top_digits", "{Space}", "4567890"},
+                                           DeadKeys{"top_other_words", "{Space}",
+                                                    "!йЙрР{F1}{Enter}{End}{Space}{Esc}"},
+                                           DeadKeys{"structure", "{Space}1", "34567890"},
+                                           DeadKeys{"commands", "{Space}2", "34567890"},
+                                           DeadKeys{"groups", "{Space}22", "7890"},
+                                           DeadKeys{"bus", "{Space}3", "4567890"},
+                                           DeadKeys{"pins", "{Space}32", "4567890"},
+                                           DeadKeys{"bus_modes", "{Space}33", "34567890"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Help, ShowsPageZeroAndSwallowsTheNextKey) {
     struct Case {

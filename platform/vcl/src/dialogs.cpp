@@ -21,7 +21,7 @@ namespace {
 
 // Asks the test responder, when there is one; true when it answered.
 bool Respond(Testing::BoxKind kind, TComponent* dialog, const String& caption, bool& accepted) {
-    Testing::Responder* responder = Testing::Responder::Current();
+    Testing::BoxAnswerer* responder = Testing::BoxAnswerer::Current();
     if (responder == nullptr) return false;
     Testing::Request request{kind, caption, "", 0, nullptr, dialog};
     request.accepted = false;

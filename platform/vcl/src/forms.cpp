@@ -250,7 +250,7 @@ void TApplication::Guard(TObject* Sender, const std::function<void()>& handler) 
 }
 
 int TApplication::MessageBox(const String& text, const String& caption, int flags) {
-    if (Testing::Responder* responder = Testing::Responder::Current()) {
+    if (Testing::BoxAnswerer* responder = Testing::BoxAnswerer::Current()) {
         Testing::Request request{Testing::BoxKind::Message, caption, text, flags};
         responder->Respond(request);
         return request.result;
@@ -525,10 +525,10 @@ TModalResult TCustomForm::ShowModal() {
     modalLoop_ = &marker;
     modalResult_ = mrNone;
     Widget()->setWindowModality(Qt::ApplicationModal);
-    if (Testing::Responder::Current() != nullptr) {
+    if (Testing::BoxAnswerer::Current() != nullptr) {
         QTimer::singleShot(0, Widget(), [this] {
             Testing::Request request{Testing::BoxKind::Modal, caption_, "", 0, this};
-            if (Testing::Responder* responder = Testing::Responder::Current())
+            if (Testing::BoxAnswerer* responder = Testing::BoxAnswerer::Current())
                 responder->Respond(request);
             if (!request.accepted && modalResult_ == mrNone) SetModalResult(mrCancel);
         });

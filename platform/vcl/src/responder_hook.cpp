@@ -3,12 +3,13 @@
 #include "vcl/testing.h"
 
 namespace {
-Testing::Responder* current = nullptr;
+Testing::BoxAnswerer* current = nullptr;
 }
 
-Testing::Responder* Testing::Responder::Current() {
+Testing::BoxAnswerer::~BoxAnswerer() = default;
+Testing::BoxAnswerer* Testing::BoxAnswerer::Current() {
     return current;
 }
-void Testing::Responder::SetCurrent(Responder* responder) {
-    current = responder;
+void Testing::BoxAnswerer::SetCurrent(BoxAnswerer* answerer) {
+    current = answerer;
 }

@@ -33,10 +33,21 @@ struct Request {
 
 using Answer = std::function<void(Request&)>;
 
+// What the library asks about each box while one lives (the Responder below, in tests).
+class BoxAnswerer {
+  public:
+    virtual ~BoxAnswerer();
+    virtual void Respond(Request& request) = 0;
+    static BoxAnswerer* Current();
+
+  protected:
+    static void SetCurrent(BoxAnswerer* answerer);
+};
+
 // While one lives, boxes and dialogs go to it instead of the screen. Each box takes the next
 // expected answer of its kind; a box nobody expected fails the test (and gets IDOK, a cancel,
 // or mrCancel). Expectations still unused when it ends fail the test too.
-class Responder {
+class Responder : public BoxAnswerer {
   public:
     Responder();
     virtual ~Responder();
@@ -56,15 +67,12 @@ class Responder {
     int Pending() const { return static_cast<int>(expected_.size()); }
 
     // Called by the library for each box; gives the request its answer.
-    virtual void Respond(Request& request);
-    // The responder that lives now (the library asks it), or nullptr.
-    static Responder* Current();
+    void Respond(Request& request) override;
 
   private:
-    static void SetCurrent(Responder* responder);
     std::deque<std::pair<BoxKind, Answer>> expected_;
     std::vector<Request> seen_;
-    Responder* previous_ = nullptr;
+    BoxAnswerer* previous_ = nullptr;
 };
 
 // A user's click: false (and nothing happens) when the control or a parent is hidden or

@@ -1,0 +1,5 @@
+#include "monitor/Project2.h"
+
+int main(int argc, char** argv) {
+    return Project2(argc, argv);
+}

@@ -1,0 +1,164 @@
+// Start-up, settings, close and the exception policy of the main window.
+#include "fixture.h"
+
+namespace quillet_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(QuilletTest, StartUpShowsDriverSettingsPortsAndBase) {
+    Start();
+    EXPECT_EQ(Form1->Caption(), "  QUILLET");
+    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_EQ(Form1->N19->Caption(), "Закрыть драйвер");
+    EXPECT_EQ(Form1->StatusBar1->Panels()->Items(1)->Text(), "Ввод данных в регистры доступен");
+    EXPECT_TRUE(Form1->N22->Checked());
+    EXPECT_TRUE(Form1->CheckBox2->Checked());
+    EXPECT_TRUE(Form1->CheckBox3->Checked());
+    EXPECT_THAT(Lines(Form1->RichEdit1->Lines()),
+                ElementsAre("Колличество установленных СОМ портов:", "COM1", "COM2", "COM3", "COM4",
+                            "", " Базовый регистр порта : $3F8", ""));
+    EXPECT_EQ(Form1->RichEdit2->Lines()->Count(), 0);
+    EXPECT_EQ(BasePort, 1016);
+    EXPECT_EQ(Application->HintColor(), clLime);
+    // The settings key is made at start when missing.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Quillet\\user", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(Tones().empty());
+}
+
+TEST_F(QuilletTest, StatusBarHasThreeCentredPanels) {
+    CreateWindows();
+    TStatusPanels* panels = Form1->StatusBar1->Panels();
+    ASSERT_EQ(panels->Count(), 3);
+    const int widths[] = {330, 220, 300};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(panels->Items(i)->Width(), widths[i]);
+        EXPECT_EQ(panels->Items(i)->Alignment(), taCenter);
+    }
+    EXPECT_TRUE(Form1->StatusBar1->AutoHint);
+    ASSERT_EQ(Form1->PageControl1->PageCount(), 3);
+    EXPECT_EQ(Form1->PageControl1->ActivePage(), Form1->TabSheet1);
+    EXPECT_EQ(Form1->TabSheet1->Caption(), "Тест");
+    EXPECT_EQ(Form1->TabSheet2->Caption(), "UART контр.");
+    EXPECT_EQ(Form1->TabSheet3->Caption(), "Инстр");
+    EXPECT_TRUE(Form1->PageControl1->HotTrack());
+}
+
+TEST_F(QuilletTest, NoDriverLeavesInputForbiddenAndReadsZero) {
+    RemoveDriver();
+    Start();
+    EXPECT_EQ(Form1->N19->Caption(), "Открыть драйвер");
+    EXPECT_EQ(Form1->StatusBar1->Panels()->Items(1)->Text(), "Ввод данных в регистры запрещён");
+    Form1->Timer1->Fire();
+    EXPECT_EQ(Form1->Edit8->Text(), "0");
+    EXPECT_EQ(Form1->Edit7->Text(), "$00");
+    EXPECT_EQ(Form1->Edit40->Text(), "0 0 0 0 0 0 0 0");
+    EXPECT_EQ(Reads(), 0);
+}
+
+struct StoredSettings {
+    int speeker, dataControl, modalShow;  // -1: not stored
+    friend void PrintTo(const StoredSettings& s, std::ostream* os) {
+        *os << s.speeker << " " << s.dataControl << " " << s.modalShow;
+    }
+};
+
+class SettingsTest : public QuilletTest, public ::testing::WithParamInterface<StoredSettings> {};
+
+TEST_P(SettingsTest, StoredValuesSetTheControls) {
+    const StoredSettings s = GetParam();
+    if (s.speeker >= 0) StoreSetting("Speeker", DWORD(s.speeker));
+    if (s.dataControl >= 0) StoreSetting("DataControl", DWORD(s.dataControl));
+    if (s.modalShow >= 0) StoreSetting("ModalShow", DWORD(s.modalShow));
+    Start();
+    EXPECT_EQ(Form1->N22->Checked(), s.speeker != 0);
+    EXPECT_EQ(Form1->CheckBox2->Checked(), s.dataControl != 0);
+    EXPECT_EQ(Form1->CheckBox3->Checked(), s.modalShow != 0);
+    EXPECT_EQ(Form1->RichEdit1->Lines()->Get(0), "Колличество установленных СОМ портов:");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SettingsTest,
+                         ::testing::Values(StoredSettings{-1, -1, -1}, StoredSettings{0, 1, 1},
+                                           StoredSettings{1, 1, 0}, StoredSettings{1, 0, 1},
+                                           StoredSettings{0, 0, 0}, StoredSettings{1, 7, 1}));
+
+TEST_F(QuilletTest, RestoringABoxWithSoundsOnConfirmsTheChange) {
+    StoreSetting("DataControl", 0);
+    Start();
+    EXPECT_FALSE(Form1->CheckBox2->Checked());
+    ExpectTones({{1300, 50}});
+}
+
+TEST_F(QuilletTest, ASettingOfAnotherTypeEndsFormShowSilently) {
+    StoreText("DataControl", "1");
+    StoreSetting("ModalShow", 0);
+    Testing::Responder responder;  // no box may show
+    Start();
+    EXPECT_TRUE(Form1->CheckBox3->Checked());  // not reached
+    // The serial-port list is skipped too; the base lines of the activation follow.
+    EXPECT_THAT(Lines(Form1->RichEdit1->Lines()),
+                ElementsAre("", " Базовый регистр порта : $3F8", ""));
+}
+
+TEST_F(QuilletTest, FirstCloseWritesEverySettingAsOneAndPlaysTheFarewell) {
+    Start();
+    ClearTones();
+    Form1->Close();
+    EXPECT_EQ(Setting("Speeker"), 1);
+    EXPECT_EQ(Setting("DataControl"), 1);
+    EXPECT_EQ(Setting("ModalShow"), 1);
+    ExpectTones({{200, 150}, {600, 150}, {400, 150}});
+    EXPECT_EQ(Form1->DirectPort1, nullptr);
+    EXPECT_FALSE(Form1->Timer1->Enabled());
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(QuilletTest, CloseWritesTheControlsStates) {
+    Start();
+    Form1->N22->SetChecked(false);
+    Form1->CheckBox3->SetChecked(false);
+    ClearTones();
+    Form1->Close();
+    EXPECT_EQ(Setting("Speeker"), 0);
+    EXPECT_EQ(Setting("DataControl"), 1);
+    EXPECT_EQ(Setting("ModalShow"), 0);
+    EXPECT_TRUE(Tones().empty());
+}
+
+TEST_F(QuilletTest, SpeekerStoredAsZeroEndsWithoutTones) {
+    StoreSetting("Speeker", 0);
+    Start();
+    EXPECT_FALSE(Form1->N22->Checked());
+    Form1->Close();
+    EXPECT_TRUE(Tones().empty());
+}
+
+TEST_F(QuilletTest, NothingTouchesThePortComponentAfterClose) {
+    Start();
+    Form1->Close();
+    ClearAccesses();
+    ClearTones();
+    Form1->Timer1->Fire();
+    Form1->SoundConfirmation(1300, 50);
+    Form1->Button57Click(Form1->Button57);
+    Form1->SpeedButton22Click(Form1->SpeedButton22);
+    EXPECT_FALSE(Form1->ReadRegisterBit(0));
+    Form1->N22Click(Form1->N22);
+    EXPECT_TRUE(Accesses().empty());
+    EXPECT_TRUE(Tones().empty());
+}
+
+TEST_F(QuilletTest, AppExceptionDropsEveryOtherExceptionSilently) {
+    Start();
+    Testing::Responder responder;
+    EConvertError error("'abc' is not a valid integer value");
+    Application->HandleException(Form1, error);
+    Exception plain("anything");
+    Application->HandleException(Form1, plain);
+    EXPECT_TRUE(responder.Seen().empty());
+}
+
+}  // namespace
+}  // namespace quillet_test

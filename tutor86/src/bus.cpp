@@ -23,7 +23,7 @@ void draw_wave_part(const int (*points)[2], int count, int x1, int x2) {
         } else if (dy == 0 || dy == dx) {
             int from = ax < x1 ? x1 : ax, to = bx > x2 ? x2 : bx;
             line(from, ay + (by - ay) * (from - ax) / dx, to, ay + (by - ay) * (to - ax) / dx);
-        } else if (ax >= x1 && ax < x2) {
+        } else if ((ax + bx) / 2 >= x1 && (ax + bx) / 2 <= x2) {
             line(ax, ay, bx, by);
         }
     }

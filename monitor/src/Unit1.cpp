@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Registry.h"
+#include "vcl/registry.h"
 #include "monitor/Unit2.h"
 
 std::int32_t BasePort = 0;
@@ -231,6 +231,13 @@ void TForm1::CreateFrame() {
     Timer1->SetInterval(1);
     DirectPort1 = new TDirectPort(this);
     DirectPort1->Name = "DirectPort1";
+    Comm1 = new TComm(this);
+    Comm1->Name = "Comm1";
+    Comm1->SetDeviceName("Com1");
+    Comm1->SetMonitorEvents(
+        {evBreak, evCts, evDsr, evError, evRing, evRlsd, evRxChar, evRxFlag, evTxEmpty});
+    Comm1->SetOptions({coParityCheck, coDsrSensitivity, coIgnoreXOff, coErrorChar, coNullStrip});
+    Comm1->SetFlowControl(fcCTS);
     FindDialog1 = new TFindDialog(this);
     FindDialog1->Name = "FindDialog1";
     const char* const logFilter =
@@ -677,7 +684,7 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::AppException(TObject*, Exception* E) {
-    (void)E;
+    if (dynamic_cast<ECommError*>(E) != nullptr) ShowMessage("Ошибка: " + E->Message);
 }
 
 void TForm1::FormShow(TObject*) {
@@ -690,7 +697,7 @@ void TForm1::FormShow(TObject*) {
     }
 
     auto registry = std::make_unique<TRegistry>();
-    registry->RootKey = HKEY_CURRENT_USER;
+    registry->SetRootKey(HKEY_CURRENT_USER);
     if (!registry->OpenKey(kSettingsKey, true)) return;
     if (registry->ValueExists("Speeker")) N22->SetChecked(registry->ReadBool("Speeker"));
     if (registry->ValueExists("DataControl"))
@@ -698,7 +705,7 @@ void TForm1::FormShow(TObject*) {
     if (registry->ValueExists("ModalShow")) CheckBox3->SetChecked(registry->ReadBool("ModalShow"));
     registry->CloseKey();
 
-    registry->RootKey = HKEY_LOCAL_MACHINE;
+    registry->SetRootKey(HKEY_LOCAL_MACHINE);
     TStringList names;
     const bool listed = registry->OpenKey(kSerialPortsKey, false);
     if (listed) registry->GetValueNames(&names);
@@ -715,7 +722,7 @@ void TForm1::FormActivate(TObject*) {
 void TForm1::FormClose(TObject*, TCloseAction&) {
     {
         auto registry = std::make_unique<TRegistry>();
-        registry->RootKey = HKEY_CURRENT_USER;
+        registry->SetRootKey(HKEY_CURRENT_USER);
         if (registry->OpenKey(kSettingsKey, true)) {
             registry->WriteBool("Speeker", N22->Checked());
             registry->WriteBool("DataControl", CheckBox2->Checked());
@@ -728,6 +735,7 @@ void TForm1::FormClose(TObject*, TCloseAction&) {
         DirectPort1->SpeakerBeep(600, 150);
         DirectPort1->SpeakerBeep(400, 150);
     }
+    Comm1->Close();
     // The poll stops before the port component goes, so nothing reaches it afterwards.
     Timer1->SetEnabled(false);
     delete DirectPort1;

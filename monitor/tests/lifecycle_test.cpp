@@ -160,5 +160,35 @@ TEST_F(QuilletTest, AppExceptionDropsEveryOtherExceptionSilently) {
     EXPECT_TRUE(responder.Seen().empty());
 }
 
+TEST_F(QuilletTest, AppExceptionShowsASerialPortErrorInABox) {
+    Start();
+    Testing::Responder responder;
+    responder.ExpectMessage();
+    Form1->Comm1->SetDeviceName("Com9");
+    Application->Guard(Form1->Comm1, [] { Form1->Comm1->Open(); });
+    ASSERT_EQ(responder.Seen().size(), 1u);
+    EXPECT_EQ(responder.Seen()[0].caption, "QUILLET");
+    EXPECT_EQ(responder.Seen()[0].text, "Ошибка: Error accessing specified device (Error: 2) ");
+    EXPECT_FALSE(Form1->Comm1->PortOpened());
+}
+
+TEST_F(QuilletTest, SerialPortDesignValues) {
+    CreateWindows();
+    EXPECT_EQ(Form1->Comm1->DeviceName(), "Com1");
+    EXPECT_EQ(Form1->Comm1->FlowControl(), fcCTS);
+    EXPECT_EQ(Form1->Comm1->MonitorEvents().Bits(), 0x1FF);
+    EXPECT_EQ(Form1->Comm1->Options().Bits(), 0x1F);
+    EXPECT_EQ(Form1->Comm1->BaudRate(), br9600);
+}
+
+TEST_F(QuilletTest, ClosingTheWindowClosesAnOpenSerialPort) {
+    Start();
+    Form1->Comm1->Open();
+    ASSERT_TRUE(Form1->Comm1->PortOpened());
+    Form1->N6Click(Form1->N6);
+    EXPECT_FALSE(Form1->Comm1->PortOpened());
+    EXPECT_TRUE(Application->Terminated());
+}
+
 }  // namespace
 }  // namespace quillet_test

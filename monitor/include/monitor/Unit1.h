@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ports/CommInt.h"
 #include "ports/DirectPort.h"
 #include "vcl/buttons.h"
 #include "vcl/comctrls.h"
@@ -49,6 +50,7 @@ class TForm1 : public TForm {
     // Non-visual parts.
     TTimer* Timer1;
     TDirectPort* DirectPort1;  // nullptr once the window has closed
+    TComm* Comm1;
     TFindDialog* FindDialog1;
     TSaveDialog* SaveDialog1;
     TOpenDialog* OpenDialog1;

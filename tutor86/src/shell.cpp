@@ -32,8 +32,9 @@ menu_table addressing_menu_table = {
     lesson_based,  lesson_indexed,  lesson_based_indexed,     lesson_relative,  lesson_formats};
 menu_table groups_menu_table = {empty_entry, empty_entry, empty_entry, empty_entry, empty_entry,
                                 empty_entry, empty_entry, empty_entry, empty_entry, empty_entry};
-menu_table pins_menu_table = {lesson_pins, empty_entry, empty_entry, empty_entry, empty_entry,
-                              empty_entry, empty_entry, empty_entry, empty_entry, empty_entry};
+menu_table pins_menu_table = {lesson_pins, lesson_min_mode_pins, lesson_max_mode_pins, empty_entry,
+                              empty_entry, empty_entry,          empty_entry,          empty_entry,
+                              empty_entry, empty_entry};
 menu_table bus_modes_menu_table = {empty_entry, empty_entry, empty_entry, empty_entry, empty_entry,
                                    empty_entry, empty_entry, empty_entry, empty_entry, empty_entry};
 

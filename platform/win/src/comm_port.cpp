@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "win/kernel.h"
 
@@ -40,7 +41,44 @@ std::optional<CommPort::Clock::time_point> After(std::uint64_t milliseconds) {
     return CommPort::Clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
+struct ThreadLocks {
+    int depth = 0;
+    bool running = false;
+    std::vector<std::function<void()>> deferred;
+};
+
+ThreadLocks& Held() {
+    thread_local ThreadLocks held;
+    return held;
+}
+
 }  // namespace
+
+void PortLock::lock() {
+    mutex_.lock();
+    ++Held().depth;
+}
+
+void PortLock::unlock() {
+    mutex_.unlock();
+    ThreadLocks& held = Held();
+    if (--held.depth > 0 || held.running) return;
+    held.running = true;
+    while (!held.deferred.empty()) {
+        std::vector<std::function<void()>> work;
+        work.swap(held.deferred);
+        for (auto& fn : work) fn();
+    }
+    held.running = false;
+}
+
+bool PortLock::HeldByThisThread() {
+    return Held().depth > 0;
+}
+
+void PortLock::Defer(std::function<void()> work) {
+    Held().deferred.push_back(std::move(work));
+}
 
 ULONG_PTR StatusOfError(DWORD error) {
     if (error == ERROR_SUCCESS) return kStatusSuccess;

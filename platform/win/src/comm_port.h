@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,8 +27,21 @@ DWORD CheckFrame(const DCB& dcb);
 // The state a port starts with: 9600 baud, 8 data bits, no parity, one stop bit, DTR and RTS on.
 DCB DefaultDcb(DWORD in_queue);
 
-// Threads: every member may be called from any thread; state is guarded by mutex_, which is
-// recursive because a backend may complete requests from inside a call of its own.
+// A port's lock, recursive. Work deferred while a thread holds any port's lock (a UART's
+// interrupt service) runs once that thread has released the last one, so that one port's
+// service never runs inside another port's lock.
+class PortLock {
+  public:
+    void lock();
+    void unlock();
+    static bool HeldByThisThread();
+    static void Defer(std::function<void()> work);
+
+  private:
+    std::recursive_mutex mutex_;
+};
+
+// Threads: every member may be called from any thread; state is guarded by mutex_.
 class CommPort : public KernelObject {
   public:
     using Clock = std::chrono::steady_clock;
@@ -91,7 +105,7 @@ class CommPort : public KernelObject {
     const DCB& State() const { return dcb_; }
     const std::string& Device() const { return device_; }
 
-    mutable std::recursive_mutex mutex_;
+    mutable PortLock mutex_;
 
   private:
     struct Request {

@@ -64,7 +64,13 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
         std::lock_guard lock(mutex_);
         std::weak_ptr<UartPort> self = weak_from_this();
         uart_.set_interrupt_handler([self] {
-            if (auto port = self.lock()) port->Service();
+            auto service = [self] {
+                if (auto port = self.lock()) port->Service();
+            };
+            if (PortLock::HeldByThisThread())
+                PortLock::Defer(service);
+            else
+                service();
         });
         hw::Bus::Lock bus(bus_);
         Out(hw::kIer, 0);

@@ -67,8 +67,11 @@ TCommEventThread::~TCommEventThread() {
 }
 
 void TCommEventThread::Shutdown() {
+    std::shared_ptr<StopState> stop = FStop;
     Terminate();
     WaitEvent->Signal();
+    stop->shut_down.store(true);
+    stop->shut_down.notify_all();
 }
 
 void TCommEventThread::DeliverSignal() {
@@ -105,6 +108,7 @@ void TCommEventThread::RunEventLoop() {
             WaitEvent->Reset();
         }
     }
+    FStop->shut_down.wait(false);  // until Shutdown has left this object
     if (FStop->released.load()) return;
     if (!HasOverlappedIoCompleted(&overlapped)) {
         SetCommMask(CommHandle, 0);

@@ -162,6 +162,8 @@ class TCommEventThread : public TThread {
         std::atomic<bool> finished{false};
         // The port closed its handle itself: the thread must not touch it any more.
         std::atomic<bool> released{false};
+        // Shutdown is done with the thread object, which may free itself from then on.
+        std::atomic<bool> shut_down{false};
     };
 
     HANDLE CommHandle;

@@ -30,8 +30,16 @@ menu_table bus_menu_table = {lesson_bus_logic, open_pins_menu, open_bus_modes_me
 menu_table addressing_menu_table = {
     lesson_direct, lesson_register, lesson_register_indirect, lesson_immediate, lesson_stack,
     lesson_based,  lesson_indexed,  lesson_based_indexed,     lesson_relative,  lesson_formats};
-menu_table groups_menu_table = {empty_entry, empty_entry, empty_entry, empty_entry, empty_entry,
-                                empty_entry, empty_entry, empty_entry, empty_entry, empty_entry};
+menu_table groups_menu_table = {lesson_transfer_group,
+                                lesson_arithmetic_group,
+                                lesson_logic_group,
+                                lesson_control_group,
+                                lesson_processor_group,
+                                lesson_string_group,
+                                empty_entry,
+                                empty_entry,
+                                empty_entry,
+                                empty_entry};
 menu_table pins_menu_table = {lesson_pins, lesson_min_mode_pins, lesson_max_mode_pins, empty_entry,
                               empty_entry, empty_entry,          empty_entry,          empty_entry,
                               empty_entry, empty_entry};

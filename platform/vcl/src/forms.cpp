@@ -23,6 +23,7 @@
 #include "vcl/menus.h"
 #include "vcl/testing.h"
 #include "vcl/thread.h"
+#include "win/user.h"
 
 namespace {
 
@@ -157,9 +158,15 @@ TScreen* Screen = &theScreen;
 
 // ---- TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+    // The Windows layer's message boxes are shown as the application's own.
+    win::user::SetMessageBoxPresenter([this](HWND, LPCSTR text, LPCSTR caption, UINT type) {
+        return MessageBox(text, caption, static_cast<int>(type));
+    });
+}
 
 TApplication::~TApplication() {
+    win::user::SetMessageBoxPresenter(nullptr);
     if (QCoreApplication::instance() != nullptr) DestroyForms();
 }
 

@@ -13,6 +13,7 @@
 #include "vcl/extctrls.h"
 #include "vcl/thread.h"
 #include "vcl_fixture.h"
+#include "win/user.h"
 
 namespace {
 
@@ -89,6 +90,16 @@ TEST_F(ComponentsTest, FontAndColourDialogsAnswerThroughTheResponder) {
 TEST_F(ComponentsTest, AnUnexpectedBoxFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(Application->MessageBox("text", "caption", 0),
                             "unexpected message box");
+}
+
+TEST_F(ComponentsTest, WindowsMessageBoxesAreTheApplicationsOwn) {
+    Boxes().ExpectMessage(IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OK | MB_ICONINFORMATION | MB_DEFBUTTON2),
+              IDOK);
+    ASSERT_EQ(Boxes().Seen().size(), 1u);
+    EXPECT_EQ(Boxes().Seen()[0].caption, "caption");
+    EXPECT_EQ(Boxes().Seen()[0].text, "text");
+    EXPECT_EQ(Boxes().Seen()[0].flags, 0x140);
 }
 
 TEST_F(ComponentsTest, FindDialogRunsOnFindForEachFindNext) {

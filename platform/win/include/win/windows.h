@@ -9,3 +9,4 @@
 #include "win/services.h"
 #include "win/sysinfo.h"
 #include "win/types.h"
+#include "win/user.h"

@@ -41,10 +41,11 @@ class Paging : public testing::TestWithParam<Reading> {};
 TEST_P(Paging, PanelAfterEveryKey) {
     const Reading& r = GetParam();
     Session s;
+    // Section 13 keeps its text in the left panel on every page and has no question file here.
     s.all_lessons(24);
-    s.bytes("text11.txt", r.lesson);
+    s.bytes("text13.txt", r.lesson);
     Keys k;
-    k.start("Петров", r.mode).section(11).mark("step0");
+    k.start("Петров", r.mode).section(13).mark("step0");
     for (size_t i = 0; i < r.steps.size(); ++i)
         k.add(r.steps[i].key).mark("step" + std::to_string(i + 1));
     s.run(k);

@@ -1,4 +1,5 @@
 // The communications functions over the port objects of the handle table.
+#include <atomic>
 #include <memory>
 
 #include "comm_port.h"
@@ -173,9 +174,21 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
                          LPDWORD lpNumberOfBytesTransferred, BOOL bWait) {
     if (lpOverlapped == nullptr) return Answer(ERROR_INVALID_PARAMETER);
+    // Waiting on the record's event holds no reference to the port, so that closing the handle
+    // meanwhile still ends the request.
+    if (bWait && lpOverlapped->hEvent != nullptr && !HasOverlappedIoCompleted(lpOverlapped))
+        WaitForSingleObject(lpOverlapped->hEvent, INFINITE);
     DWORD transferred = 0;
-    BOOL ok = OnPort(
-        hFile, [&](CommPort& p) { return p.Result(lpOverlapped, transferred, bWait != FALSE); });
+    BOOL ok;
+    if (HasOverlappedIoCompleted(lpOverlapped)) {
+        transferred = static_cast<DWORD>(lpOverlapped->InternalHigh);
+        ok = Answer(win::comm::ErrorOfStatus(
+            std::atomic_ref<ULONG_PTR>(lpOverlapped->Internal).load(std::memory_order_acquire)));
+    } else {
+        ok = OnPort(hFile, [&](CommPort& p) {
+            return p.Result(lpOverlapped, transferred, bWait != FALSE);
+        });
+    }
     if (lpNumberOfBytesTransferred != nullptr) *lpNumberOfBytesTransferred = transferred;
     return ok;
 }

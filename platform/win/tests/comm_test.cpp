@@ -496,6 +496,25 @@ TEST_F(SimulatedPort, ClosingEndsPendingRequests) {
     EXPECT_EQ(o.ov.Internal, 0xC0000120u);
 }
 
+TEST_F(SimulatedPort, ClosingEndsAWaitForAResultOnAnotherThread) {
+    COMMTIMEOUTS blocking{};
+    ASSERT_TRUE(SetCommTimeouts(port, &blocking));
+    Overlapped o;
+    char buffer[4];
+    DWORD n = 0;
+    ReadFile(port, buffer, 4, &n, &o.ov);
+    DWORD error = 0;
+    std::thread waiter([&] {
+        DWORD got = 0;
+        if (!GetOverlappedResult(port, &o.ov, &got, TRUE)) error = GetLastError();
+    });
+    std::this_thread::sleep_for(20ms);
+    CloseHandle(port);
+    port = INVALID_HANDLE_VALUE;
+    waiter.join();
+    EXPECT_EQ(error, ERROR_OPERATION_ABORTED);
+}
+
 TEST_F(SimulatedPort, CommConfigNamesAnRs232Port) {
     COMMCONFIG config{};
     DWORD size = 10;

@@ -74,6 +74,14 @@ class SimulatedPort : public ::testing::Test {
         return stat.cbInQue;
     }
 
+    // A read of four bytes that waits until all have come.
+    BOOL start_blocking_read(Overlapped& o, char (&buffer)[4]) {
+        COMMTIMEOUTS blocking{};
+        EXPECT_TRUE(SetCommTimeouts(port, &blocking));
+        DWORD n = 0;
+        return ReadFile(port, buffer, 4, &n, &o.ov);
+    }
+
     std::string read_all() {
         char buffer[256];
         DWORD n = 0;
@@ -233,12 +241,10 @@ TEST_F(SimulatedPort, ReadReturnsAtOnceWithWhatIsQueued) {
 }
 
 TEST_F(SimulatedPort, BlockingReadWaitsForItsCount) {
-    COMMTIMEOUTS blocking{};
-    ASSERT_TRUE(SetCommTimeouts(port, &blocking));
     Overlapped o;
     char buffer[4];
     DWORD n = 0;
-    EXPECT_FALSE(ReadFile(port, buffer, 4, &n, &o.ov));
+    EXPECT_FALSE(start_blocking_read(o, buffer));
     EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
     EXPECT_FALSE(GetOverlappedResult(port, &o.ov, &n, FALSE));
     EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
@@ -472,12 +478,10 @@ TEST_F(SimulatedPort, PurgeEndsPendingRequestsAndEmptiesTheQueue) {
     ASSERT_TRUE(eventually([&] { return queued() == 5; }));
     ASSERT_TRUE(PurgeComm(port, PURGE_RXCLEAR));
     EXPECT_EQ(queued(), 0u);
-    COMMTIMEOUTS blocking{};
-    ASSERT_TRUE(SetCommTimeouts(port, &blocking));
     Overlapped o;
     char buffer[4];
     DWORD n = 0;
-    ReadFile(port, buffer, 4, &n, &o.ov);
+    start_blocking_read(o, buffer);
     ASSERT_TRUE(PurgeComm(port, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR));
     EXPECT_FALSE(GetOverlappedResult(port, &o.ov, &n, TRUE));
     EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
@@ -497,12 +501,9 @@ TEST_F(SimulatedPort, ClosingEndsPendingRequests) {
 }
 
 TEST_F(SimulatedPort, ClosingEndsAWaitForAResultOnAnotherThread) {
-    COMMTIMEOUTS blocking{};
-    ASSERT_TRUE(SetCommTimeouts(port, &blocking));
     Overlapped o;
     char buffer[4];
-    DWORD n = 0;
-    ReadFile(port, buffer, 4, &n, &o.ov);
+    start_blocking_read(o, buffer);
     DWORD error = 0;
     std::thread waiter([&] {
         DWORD got = 0;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "vcl/registry.h"
 #include "monitor/Unit2.h"
+#include "vcl/registry.h"
 
 std::int32_t BasePort = 0;
 TForm1* Form1 = nullptr;
@@ -834,12 +834,12 @@ void TForm1::Timer1Timer(TObject*) {
             "$" + IntToHex(DirectPort1->ReadPortByte(RegisterPort(k)), 2));
     for (int k = 0; k < 8; ++k) {
         TEdit* bits = registers_[std::size_t(k)].Bits;
-        String text = bits->Text();
+        const String current = bits->Text();
         // A text of another length is rebuilt, so no position lies outside it.
-        if (text.size() != kBitsLength) text = kBitsTemplate;
+        String text = current.size() == kBitsLength ? current : String(kBitsTemplate);
         for (int b = 0; b < 8; ++b)
             text[kBitsLength - 1 - 2 * std::size_t(b)] = ReadRegisterBit(8 * k + b) ? '1' : '0';
-        bits->SetText(text);
+        if (text != current) bits->SetText(text);
     }
 }
 

@@ -43,8 +43,8 @@ menu_table groups_menu_table = {lesson_transfer_group,
 menu_table pins_menu_table = {lesson_pins, lesson_min_mode_pins, lesson_max_mode_pins, empty_entry,
                               empty_entry, empty_entry,          empty_entry,          empty_entry,
                               empty_entry, empty_entry};
-menu_table bus_modes_menu_table = {lesson_min_mode, empty_entry, empty_entry, empty_entry,
-                                   empty_entry,     empty_entry, empty_entry, empty_entry,
+menu_table bus_modes_menu_table = {lesson_min_mode, lesson_max_mode, empty_entry, empty_entry,
+                                   empty_entry,     empty_entry,     empty_entry, empty_entry,
                                    empty_entry,     empty_entry};
 
 void empty_entry() {}

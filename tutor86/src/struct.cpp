@@ -129,6 +129,17 @@ static const text_line comment_texts[] = {
 
 // The two units.
 
+// The opening of the units and registers screens: their palette and the bottom bar.
+static void open_unit_screen() {
+    setpalette(1, 25);
+    setpalette(5, 9);
+    setpalette(2, 1);
+    setbkcolor(1);
+    draw_button_row();
+    draw_separator();
+    draw_emblem();
+}
+
 static const int units_boxes[][4] = {
     {77, 58, 182, 82},   {242, 58, 347, 94},   {77, 111, 182, 147},  {242, 123, 347, 147},
     {77, 181, 182, 217}, {216, 182, 321, 200}, {216, 219, 321, 243}, {216, 253, 321, 271},
@@ -237,13 +248,7 @@ static const text_line units_closing[] = {
 };
 
 static void lesson_units() {
-    setpalette(1, 25);
-    setpalette(5, 9);
-    setpalette(2, 1);
-    setbkcolor(1);
-    draw_button_row();
-    draw_separator();
-    draw_emblem();
+    open_unit_screen();
 
     setcolor(7);
     rectangle(29, 24, 394, 279);
@@ -547,13 +552,7 @@ static const text_line registers_closing[] = {
 };
 
 static void lesson_registers() {
-    setpalette(1, 25);
-    setpalette(5, 9);
-    setpalette(2, 1);
-    setbkcolor(1);
-    draw_button_row();
-    draw_separator();
-    draw_emblem();
+    open_unit_screen();
 
     setcolor(7);
     rectangle(29, 24, 434, 279);

@@ -4,6 +4,17 @@
 
 namespace hw {
 
+namespace {
+
+// While the clock's thread runs a callback, now() is that callback's due time, so that a chain
+// of callbacks each scheduling the next keeps its pace however late each one wakes. A thread
+// that fell further behind than this takes the real time again.
+constexpr Duration kMaxLag = std::chrono::milliseconds(100);
+thread_local const RealClock* running_clock = nullptr;
+thread_local Time running_due{};
+
+}  // namespace
+
 RealClock::RealClock() : start_(std::chrono::steady_clock::now()) {}
 
 RealClock::~RealClock() {
@@ -16,7 +27,9 @@ RealClock::~RealClock() {
 }
 
 Time RealClock::now() const {
-    return std::chrono::duration_cast<Time>(std::chrono::steady_clock::now() - start_);
+    Time real = std::chrono::duration_cast<Time>(std::chrono::steady_clock::now() - start_);
+    if (running_clock == this && real - running_due < kMaxLag) return running_due;
+    return real;
 }
 
 void RealClock::schedule(Time at, Callback fn) {
@@ -46,9 +59,12 @@ void RealClock::run() {
             continue;
         }
         Callback fn = std::move(first->second);
+        running_due = first->first;
         pending_.erase(first);
         lock.unlock();
+        running_clock = this;
         fn();
+        running_clock = nullptr;
         lock.lock();
     }
 }

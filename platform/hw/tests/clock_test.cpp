@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -63,6 +64,25 @@ TEST(RealClock, RunsCallbacksOnItsThread) {
     auto result = ran.get_future();
     ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
     EXPECT_GE(result.get(), due);
+}
+
+TEST(RealClock, AChainOfCallbacksKeepsItsPace) {
+    hw::RealClock clock;
+    std::promise<std::vector<hw::Time>> done;
+    std::vector<hw::Time> seen;
+    const hw::Time start = clock.now() + 1ms;
+    std::function<void()> step = [&] {
+        seen.push_back(clock.now());
+        if (seen.size() == 20)
+            done.set_value(seen);
+        else
+            clock.schedule(clock.now() + 100us, step);
+    };
+    clock.schedule(start, step);
+    auto result = done.get_future();
+    ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+    std::vector<hw::Time> times = result.get();
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], start + i * 100us) << i;
 }
 
 TEST(RealClock, DropsPendingCallbacksWhenDestroyed) {

@@ -411,6 +411,81 @@ TEST(Pointer, AnimationRestoresTheStaticPicture) {
     EXPECT_EQ(log.page[size_t(k.wait_of("back"))], 0);
 }
 
+// F10 pressed to leave a descriptor screen gives two console characters: the picture takes the
+// first, and the second ends the wait of the next picture at once.
+TEST(Descriptors, SecondCharacterOfALeavingKeyEndsTheNextWait) {
+    Session s;
+    s.all_lessons(744);
+    Keys k;
+    k.start("Петров", 1).section(23);
+    for (int p = 2; p <= 22; ++p) k.add("{PgDn}");
+    k.add("{F10}").mark("pic413").add("{F10}").mark("left").add("{F9}").mark("next");
+    s.run(k);
+    TextLog log(s);
+    EXPECT_EQ(log.page[size_t(k.wait_of("pic413"))], 1);
+    EXPECT_EQ(log.page[size_t(k.wait_of("left"))], 0);
+    const Drawn* d =
+        log.find(k.wait_of("next"), "СОСТАВ РЕГИСТРА КШ-ДЕСКРИПТОРА ДЛЯ ЗАЩИЩЕННОГО РЕЖИМА.");
+    ASSERT_TRUE(d) << "pic412 was drawn";
+    EXPECT_EQ(d->page, 1);
+    EXPECT_EQ(log.page[size_t(k.wait_of("next"))], 0) << "and closed without a key wait";
+}
+
+// Texts whose look-alike letters and columns matter, as drawn (screen coordinates, colour).
+struct Exact {
+    const char* name;
+    int section;
+    std::string keys;  // from the first page
+    const char* text;
+    int x, y, colour;
+};
+
+void PrintTo(const Exact& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class ExactTexts : public testing::TestWithParam<Exact> {};
+
+TEST_P(ExactTexts, DrawnAtTheirPlace) {
+    const Exact& e = GetParam();
+    Session s;
+    s.all_lessons(744);
+    Keys k;
+    k.start("Петров", 1).section(e.section).add(e.keys).mark("shot");
+    s.run(k);
+    TextLog log(s);
+    bool found = false;
+    for (int w = 1; w <= k.wait_of("shot"); ++w)
+        for (const Drawn& d : log.all(w, e.text))
+            found |= d.x == e.x && d.y == e.y && d.colour == e.colour;
+    EXPECT_TRUE(found) << e.text;
+}
+
+std::string pages(int n, const char* then) {
+    std::string s;
+    for (int i = 1; i < n; ++i) s += "{PgDn}";
+    return s + then;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ExactTexts,
+    testing::Values(
+        // pic411's capital O, pic413's digit 3, each in column 2.
+        Exact{"RealCacheLetterO", 23, pages(21, "{F10}"), "O", 436, 211, 8},
+        Exact{"VirtualCacheDigit3", 23, pages(22, "{F10}"), "Y  3 Y  B  U Y  Y Y  -  N", 411, 211,
+              8},
+        Exact{"HelpLatinC", 13, "", "4)Выход в cреду DOS в главном", 339, 254, 9},
+        Exact{"ResetLetterO", 17, "", "0000FFFOh", 485, 90, 13},
+        Exact{"ResetFootnote", 17, "", "U -- ознаычаетне определены", 332, 289, 13},
+        Exact{"PointerLatinC", 22, pages(3, "{F10}"), "Cмещение", 137, 52, 3},
+        Exact{"RealLimitCyrillic", 21, "", "МАХ предел", 539, 14, 0},
+        Exact{"FlagNames", 11, pages(7, ""), "V R   N IOP O D I T S Z   A   P   C", 239, 40, 13},
+        Exact{"DebugRegisterFive", 11, pages(28, ""), "DR5 ", 604, 150, 10},
+        Exact{"StoresAsF0", 14, pages(4, "{F10}"), "ПРИЁМНИК КОМАНД", 37, 79, 11},
+        Exact{"VectorsLatinC", 16, "{F10}", "ОТСУТСТВИЯ CТРАНИЦЫ", 17, 296, 27 & 15},
+        Exact{"BaseSelector", 23, pages(21, "{F10}"), "16б  GS селектоp", 61, 286, 8}),
+    [](const testing::TestParamInfo<Exact>& info) { return std::string(info.param.name); });
+
 struct Colour {
     int x, y;
     uint32_t rgb;

@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "designer.h"
 #include "monitor/Unit2.h"
+#include "monitor/Unit3.h"
+#include "monitor/Unit5.h"
 #include "vcl/registry.h"
 
 std::int32_t BasePort = 0;
@@ -114,16 +117,6 @@ void (TForm1::*const kBitButtonClicks[64])(TObject*) = {
     &F::Button56Click, &F::Button57Click, &F::Button58Click, &F::Button59Click, &F::Button60Click,
     &F::Button61Click, &F::Button62Click, &F::Button63Click, &F::Button64Click,
 };
-
-template <class T>
-T* Put(TComponent* owner, TWinControl* parent, const String& name, int left, int top, int width,
-       int height) {
-    auto* control = new T(owner);
-    control->Name = name;
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
 
 TLabel* PutLabel(TComponent* owner, TWinControl* parent, const String& name, int left, int top,
                  const String& caption) {
@@ -663,6 +656,11 @@ void TForm1::BindHandlers() {
     N6->OnClick = [this](TObject* s) { N6Click(s); };
     CheckBox2->OnClick = [this](TObject* s) { CheckBox2Click(s); };
     CheckBox3->OnClick = [this](TObject* s) { CheckBox3Click(s); };
+    SpeedButton26->OnClick = [this](TObject* s) { SpeedButton26Click(s); };
+    SpeedButton23->OnClick = [this](TObject* s) { SpeedButton23Click(s); };
+    N28->OnClick = [this](TObject* s) { N28Click(s); };
+    N16->OnClick = [this](TObject* s) { N16Click(s); };
+    N20->OnClick = [this](TObject* s) { N20Click(s); };
     for (const RegisterDesign& design : kRegisters) {
         (this->*design.hexWrite)->OnClick = [this, h = design.hexWriteClick](TObject* s) {
             (this->*h)(s);
@@ -880,4 +878,30 @@ void TForm1::CheckBox2Click(TObject*) {
 void TForm1::CheckBox3Click(TObject*) {
     if (Form2 != nullptr) Form2->Close();
     SoundConfirmation(1300, 50);
+}
+
+// ---- help texts, the about box and the driver window
+
+void TForm1::SpeedButton26Click(TObject*) {
+    Form2->ShowTextFile("Doc\\Tool.txt", "Работа с панелью инструментов контроллера");
+    SoundConfirmation(500, 150);
+    SoundConfirmation(700, 150);
+}
+
+void TForm1::SpeedButton23Click(TObject*) {
+    Form2->ShowTextFile("Doc\\uart.txt", "Работа с панелью приёмопередатчиком UART");
+    SoundConfirmation(500, 150);
+    SoundConfirmation(700, 150);
+}
+
+void TForm1::N28Click(TObject*) {
+    SpeedButton26->Click();
+}
+
+void TForm1::N16Click(TObject*) {
+    Form3->ShowModal();
+}
+
+void TForm1::N20Click(TObject*) {
+    Form5->ShowModal();
 }

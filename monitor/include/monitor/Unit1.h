@@ -229,6 +229,13 @@ class TForm1 : public TForm {
     void CheckBox2Click(TObject* Sender);
     void CheckBox3Click(TObject* Sender);
 
+    // Help texts in the viewer, the about box and the driver window.
+    void SpeedButton26Click(TObject* Sender);
+    void SpeedButton23Click(TObject* Sender);
+    void N28Click(TObject* Sender);
+    void N16Click(TObject* Sender);
+    void N20Click(TObject* Sender);
+
   private:
     void CreateFrame();
     void CreateMenu();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "hw/bus.h"
@@ -115,6 +116,7 @@ class QuilletTest : public ::testing::Test {
     void ClearAccesses() {
         std::lock_guard lock(mutex_);
         accesses_.clear();
+        tonesFrom_ = 0;
     }
     std::vector<hw::Access> Writes(std::uint16_t port) {
         std::vector<hw::Access> writes;
@@ -137,15 +139,37 @@ class QuilletTest : public ::testing::Test {
         return n;
     }
 
-    // The tones heard: the speaker's gate opens before the timer takes the new divisor, so each
-    // tone after the first begins with a few microseconds of the previous one, left out here.
+    // The tones the program played, read from its speaker programming on the bus: each starts
+    // when the timer has taken its whole divisor and ends when the gate closes. (The gate opens
+    // before the new divisor is written, so the speaker itself also records a moment of the
+    // previous tone at each start.)
     std::vector<hw::Tone> Tones() {
-        std::vector<hw::Tone> heard;
-        for (const hw::Tone& tone : pc_->speaker().tones())
-            if (!tone.length || *tone.length >= std::chrono::milliseconds(1)) heard.push_back(tone);
-        return heard;
+        std::vector<hw::Tone> tones;
+        std::optional<std::uint8_t> low;
+        std::optional<hw::Tone> sounding;
+        const std::vector<hw::Access> accesses = Accesses();
+        for (std::size_t i = tonesFrom_; i < accesses.size(); ++i) {
+            const hw::Access& a = accesses[i];
+            if (a.kind != hw::Access::Kind::out) continue;
+            if (a.port == 0x43) {
+                low.reset();
+            } else if (a.port == 0x42 && !low) {
+                low = a.value;
+            } else if (a.port == 0x42) {
+                unsigned divisor = unsigned(*low) | unsigned(a.value) << 8;
+                if (divisor == 0) divisor = 0x10000;
+                low.reset();
+                sounding = hw::Tone{divisor, 1193182.0 / divisor, a.time, std::nullopt};
+            } else if (a.port == 0x61 && (a.value & 3) != 3 && sounding) {
+                sounding->length = a.time - sounding->start;
+                tones.push_back(*sounding);
+                sounding.reset();
+            }
+        }
+        if (sounding) tones.push_back(*sounding);
+        return tones;
     }
-    void ClearTones() { pc_->speaker().clear_tones(); }
+    void ClearTones() { tonesFrom_ = Accesses().size(); }
     void ExpectTones(std::initializer_list<ToneSpec> expected) {
         std::vector<hw::Tone> tones = Tones();
         ASSERT_EQ(tones.size(), expected.size());
@@ -170,6 +194,7 @@ class QuilletTest : public ::testing::Test {
     hw::Pc* pc_ = nullptr;
     std::mutex mutex_;
     std::vector<hw::Access> accesses_;
+    std::size_t tonesFrom_ = 0;
 };
 
 }  // namespace quillet_test

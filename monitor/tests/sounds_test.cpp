@@ -7,9 +7,15 @@ namespace {
 TEST_F(QuilletTest, ConfirmationSoundsThroughTheSpeakerWhenOn) {
     Start();
     ClearTones();
+    pc_->speaker().clear_tones();
     Form1->SoundConfirmation(1300, 50);
     ExpectTones({{1300, 50}});
+    // The speaker model sounded it too, for as long.
     EXPECT_FALSE(pc_->speaker().sounding());
+    const std::vector<hw::Tone> heard = pc_->speaker().tones();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back().divisor, Divisor(1300));
+    EXPECT_GE(*heard.back().length, std::chrono::milliseconds(50) - std::chrono::microseconds(500));
 }
 
 TEST_F(QuilletTest, ConfirmationIsSilentWhenSwitchedOff) {
@@ -68,9 +74,6 @@ TEST_F(QuilletTest, ConfirmationReopensAClosedDriver) {
 
 TEST_F(QuilletTest, SettingBoxesConfirmTheirClicks) {
     Start();
-    struct Case {
-        TCheckBox* box;
-    };
     for (TCheckBox* box : {Form1->CheckBox2, Form1->CheckBox3}) {
         ClearTones();
         ASSERT_TRUE(Testing::UserClick(box));

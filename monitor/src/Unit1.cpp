@@ -165,6 +165,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     CreateLamps();
     SetAutoSize(true);
     BindHandlers();
+    BindLogHandlers();
+    BindMenuHandlers();
 }
 
 TForm1::~TForm1() {

@@ -236,6 +236,46 @@ class TForm1 : public TForm {
     void N16Click(TObject* Sender);
     void N20Click(TObject* Sender);
 
+    // Register-change log (bits edits of +1 to +6) and data log (bits edit of +0).
+    void Edit11Change(TObject* Sender);
+    void Edit12Change(TObject* Sender);
+    void Edit21Change(TObject* Sender);
+    void Edit22Change(TObject* Sender);
+    void Edit39Change(TObject* Sender);
+    void Edit40Change(TObject* Sender);
+    void Edit41Change(TObject* Sender);
+
+    // Log tools: find, find next, view, clear, open, save; the choice of the log.
+    void SpeedButton25Click(TObject* Sender);
+    void FindDialog1Find(TObject* Sender);
+    void SpeedButton27Click(TObject* Sender);
+    void SpeedButton28Click(TObject* Sender);
+    void SpeedButton30Click(TObject* Sender);
+    void SpeedButton29Click(TObject* Sender);
+    void RadioButton1Click(TObject* Sender);
+    void RadioButton2Click(TObject* Sender);
+    // The log the tools act on: the left one while "L" is chosen, else the right one.
+    TRichEdit* ChosenLog() const;
+
+    // Menu items.
+    void N5Click(TObject* Sender);
+    void LOG1Click(TObject* Sender);
+    void CLOG1Click(TObject* Sender);
+    void N9Click(TObject* Sender);
+    void LOG2Click(TObject* Sender);
+    void N11Click(TObject* Sender);
+    void N14Click(TObject* Sender);
+    void XON1Click(TObject* Sender);
+    void BREK1Click(TObject* Sender);
+    void N19Click(TObject* Sender);
+    void N24Click(TObject* Sender);
+    void N25Click(TObject* Sender);
+    void NRTSClick(TObject* Sender);
+    void NDTRClick(TObject* Sender);
+    void Help1Click(TObject* Sender);
+    void N26Click(TObject* Sender);
+    void N27Click(TObject* Sender);
+
   private:
     void CreateFrame();
     void CreateMenu();
@@ -245,6 +285,9 @@ class TForm1 : public TForm {
     void CreateTerminal();
     void CreateLamps();
     void BindHandlers();
+    void BindLogHandlers();
+    void BindMenuHandlers();
+    void ShowViewer();
 
     // Port of register k of the block.
     static std::uint16_t RegisterPort(int k);

@@ -1,0 +1,217 @@
+// The main window's two logs: the register-change log on the left, the data log on the right,
+// and the tools that search, show, clear, save and open them.
+#include "monitor/Unit1.h"
+#include "monitor/Unit2.h"
+#include "monitor/clock.h"
+
+namespace {
+
+using F = TForm1;
+
+// A register of the change log.
+struct LoggedRegister {
+    int number;                      // +1 to +6
+    TEdit* TForm1::*bits;            // the trigger, its bits text and its block counter
+    TEdit* TForm1::*hexDisplay;      // the hex text of every line
+    TSpeedButton* TForm1::*address;  // the hex write button, captioned with the port address
+    const char* title;
+    // An ON line of weight 1 to 8 sets the name off by a blank, as the OFF lines do.
+    bool nameApart;
+    const char* names[8];  // by weight 1 to 128; nullptr: not logged
+};
+
+const LoggedRegister kLogged[6] = {
+    {1,
+     &F::Edit12,
+     &F::Edit7,
+     &F::SpeedButton9,
+     "    Разрешение прерываний:  регистр  ",
+     true,
+     {"RxRD", "TDE", "ERBK", "SINP"}},
+    {2,
+     &F::Edit21,
+     &F::Edit13,
+     &F::SpeedButton11,
+     "    Индентификация прерываний:  регистр  ",
+     true,
+     {"PND", "ID0", "ID1"}},
+    {3,
+     &F::Edit22,
+     &F::Edit17,
+     &F::SpeedButton13,
+     "    Формат данных:  регистр  ",
+     false,
+     {"DAB0", "DAB1", "STOP", "PAR0", "PAR1", "PAR2", "BRK", "DLAB"}},
+    {4,
+     &F::Edit39,
+     &F::Edit23,
+     &F::SpeedButton15,
+     "    Управление модемом:  регистр  ",
+     true,
+     {"DTR", "RTS", "OUT1", "OUT2", "LOOP"}},
+    {5,
+     &F::Edit40,
+     &F::Edit27,
+     &F::SpeedButton17,
+     "    Состояние UART приёмопередатчика:  регистр  ",
+     false,
+     {"RxRD", "OVRE", "PARE", "FRME", "BREK", "TBE", "TXE"}},
+    {6,
+     &F::Edit41,
+     &F::Edit31,
+     &F::SpeedButton19,
+     "    Состояние модема:  регистр  ",
+     false,
+     {"DCTS", "DDSR", "DRI", "DDCD", "CTS", "DSR", "RI", "DCD"}},
+};
+
+// The whole text of the base-port box, as the change log wants it.
+bool SerialBase(const String& name) {
+    return name == "COM1" || name == "COM2" || name == "COM3" || name == "COM4";
+}
+
+// A counter's next value; it wraps as a 32-bit number would.
+int NextCount(int count) {
+    return static_cast<int>(static_cast<unsigned>(count) + 1u);
+}
+
+String WeightPiece(int bit) {
+    const int weight = 1 << bit;
+    return weight == 128 ? String(" > [128] ") : " > [ " + IntToStr(weight) + " ] ";
+}
+
+String StatePiece(bool on, int bit, bool nameApart, const String& name) {
+    if (bit >= 4) return String(on ? " ON  > " : " OFF > ") + " " + name;
+    if (!on) return "   OFF >  " + name;
+    return nameApart ? "   ON  >  " + name : "   ON   > " + name;
+}
+
+void WriteChangeBlock(TForm1& form, const LoggedRegister& reg) {
+    if (!SerialBase(form.ComboBox1->Text())) return;
+    form.RichEdit2->SetFocus();
+    TEdit* bits = form.*reg.bits;
+    bits->Tag = NextCount(bits->Tag);
+    TStrings* log = form.RichEdit2->Lines();
+    log->Add("");
+    log->Add(" [ " + IntToStr(bits->Tag) + " ]" + reg.title + (form.*reg.address)->Caption());
+    log->Add("");
+    const String number = "  : [ " + IntToStr(reg.number) + " ]";
+    for (int bit = 0; bit < 8 && reg.names[bit] != nullptr; ++bit) {
+        const bool on = form.ReadRegisterBit(8 * reg.number + bit);
+        log->Add(" " + TimeText(TimeOfDay()) + "  " + (form.*reg.hexDisplay)->Text() + "     " +
+                 bits->Text() + number + WeightPiece(bit) +
+                 StatePiece(on, bit, reg.nameApart, reg.names[bit]));
+    }
+}
+
+}  // namespace
+
+// ---- register-change log and data log
+
+void TForm1::Edit11Change(TObject*) {
+    if (!CheckBox2->Checked()) return;
+    RichEdit1->SetFocus();
+    Edit11->Tag = NextCount(Edit11->Tag);
+    RichEdit1->Lines()->Add(" " + TimeText(TimeOfDay()) + "   " + Edit3->Text() + "      " +
+                            Edit11->Text() + "     " + " [ " + IntToStr(Edit11->Tag) + " ]" +
+                            "     " + Edit4->Text());
+}
+
+void TForm1::Edit12Change(TObject*) {
+    WriteChangeBlock(*this, kLogged[0]);
+}
+
+void TForm1::Edit21Change(TObject*) {
+    WriteChangeBlock(*this, kLogged[1]);
+}
+
+void TForm1::Edit22Change(TObject*) {
+    WriteChangeBlock(*this, kLogged[2]);
+}
+
+void TForm1::Edit39Change(TObject*) {
+    WriteChangeBlock(*this, kLogged[3]);
+}
+
+void TForm1::Edit40Change(TObject*) {
+    WriteChangeBlock(*this, kLogged[4]);
+}
+
+void TForm1::Edit41Change(TObject*) {
+    WriteChangeBlock(*this, kLogged[5]);
+}
+
+// ---- log tools
+
+TRichEdit* TForm1::ChosenLog() const {
+    return RadioButton1->Checked() ? RichEdit2 : RichEdit1;
+}
+
+// Shows the viewer as the modal-viewer box says.
+void TForm1::ShowViewer() {
+    if (CheckBox3->Checked())
+        Form2->ShowModal();
+    else
+        Form2->Show();
+}
+
+void TForm1::SpeedButton25Click(TObject*) {
+    FindDialog1->Execute();
+    SoundConfirmation(1300, 150);
+}
+
+void TForm1::FindDialog1Find(TObject*) {
+    SearchText(ChosenLog(), FindDialog1->FindText());
+    SoundConfirmation(700, 50);
+    SoundConfirmation(400, 100);
+}
+
+void TForm1::SpeedButton27Click(TObject*) {
+    Form2->CopyLog(ChosenLog());
+    ShowViewer();
+    SoundConfirmation(300, 150);
+}
+
+void TForm1::SpeedButton28Click(TObject*) {
+    ChosenLog()->Clear();
+    SoundConfirmation(300, 150);
+    SoundConfirmation(500, 150);
+}
+
+void TForm1::SpeedButton30Click(TObject*) {
+    if (OpenDialog1->Execute()) Form2->RichEdit1->Lines()->LoadFromFile(OpenDialog1->FileName);
+    Form2->SetCaption(OpenDialog1->FileName);
+    ShowViewer();
+    SoundConfirmation(1300, 150);
+}
+
+void TForm1::SpeedButton29Click(TObject*) {
+    if (SaveDialog1->Execute()) ChosenLog()->Lines()->SaveToFile(SaveDialog1->FileName);
+    SoundConfirmation(1300, 150);
+}
+
+void TForm1::RadioButton1Click(TObject*) {
+    SoundConfirmation(1300, 50);
+}
+
+void TForm1::RadioButton2Click(TObject*) {
+    SoundConfirmation(1300, 50);
+}
+
+void TForm1::BindLogHandlers() {
+    Edit11->OnChange = [this](TObject* s) { Edit11Change(s); };
+    Edit12->OnChange = [this](TObject* s) { Edit12Change(s); };
+    Edit21->OnChange = [this](TObject* s) { Edit21Change(s); };
+    Edit22->OnChange = [this](TObject* s) { Edit22Change(s); };
+    Edit39->OnChange = [this](TObject* s) { Edit39Change(s); };
+    Edit40->OnChange = [this](TObject* s) { Edit40Change(s); };
+    Edit41->OnChange = [this](TObject* s) { Edit41Change(s); };
+    SpeedButton25->OnClick = [this](TObject* s) { SpeedButton25Click(s); };
+    FindDialog1->OnFind = [this](TObject* s) { FindDialog1Find(s); };
+    SpeedButton27->OnClick = [this](TObject* s) { SpeedButton27Click(s); };
+    SpeedButton28->OnClick = [this](TObject* s) { SpeedButton28Click(s); };
+    SpeedButton29->OnClick = [this](TObject* s) { SpeedButton29Click(s); };
+    SpeedButton30->OnClick = [this](TObject* s) { SpeedButton30Click(s); };
+    RadioButton1->OnClick = [this](TObject* s) { RadioButton1Click(s); };
+    RadioButton2->OnClick = [this](TObject* s) { RadioButton2Click(s); };
+}

@@ -167,6 +167,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     BindHandlers();
     BindLogHandlers();
     BindMenuHandlers();
+    BindTerminal();
 }
 
 TForm1::~TForm1() {
@@ -841,6 +842,7 @@ void TForm1::Timer1Timer(TObject*) {
             text[kBitsLength - 1 - 2 * std::size_t(b)] = ReadRegisterBit(8 * k + b) ? '1' : '0';
         if (text != current) bits->SetText(text);
     }
+    SetLamps();
 }
 
 void TForm1::ToggleBit(int K) {

@@ -276,6 +276,28 @@ class TForm1 : public TForm {
     void N26Click(TObject* Sender);
     void N27Click(TObject* Sender);
 
+    // Serial test terminal: OPEN/CLOSE, SEND, BRK, XON, the line-setting boxes, the port's events.
+    void SpeedButton1Click(TObject* Sender);
+    void SpeedButton2Click(TObject* Sender);
+    void SpeedButton3Click(TObject* Sender);
+    void SpeedButton4Click(TObject* Sender);
+    void ComboBaudrateChange(TObject* Sender);
+    void ComboBox3Change(TObject* Sender);
+    void ComboBox4Change(TObject* Sender);
+    void ComboBox5Change(TObject* Sender);
+    void ComboBox6Change(TObject* Sender);
+    void Comm1Break(TObject* Sender);
+    void Comm1Cts(TObject* Sender);
+    void Comm1Dsr(TObject* Sender);
+    void Comm1Ring(TObject* Sender);
+    void Comm1Rlsd(TObject* Sender);
+    void Comm1Error(TObject* Sender, int Errors);
+    void Comm1RxChar(TObject* Sender, int Count);
+    void Comm1RxFlag(TObject* Sender);
+    void Comm1TxEmpty(TObject* Sender);
+    // The characters received since the last CR.
+    String RxLine;
+
   private:
     void CreateFrame();
     void CreateMenu();
@@ -287,6 +309,9 @@ class TForm1 : public TForm {
     void BindHandlers();
     void BindLogHandlers();
     void BindMenuHandlers();
+    void BindTerminal();
+    // The terminal lamps and the UART lamps, at the end of each poll tick.
+    void SetLamps();
     void ShowViewer();
 
     // Port of register k of the block.

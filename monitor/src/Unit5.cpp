@@ -74,6 +74,8 @@ TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
     Memo1->SetScrollBars(ssVertical);
 
     ToolBar1 = Put<TToolBar>(this, Panel1, "ToolBar1", 132, 212, 306, 28);
+    ToolBar1->SetAlign(alNone);
+    ToolBar1->SetBounds(132, 212, 306, 28);
     ToolBar1->ShowCaptions = true;
     ToolBar1->ButtonHeight = 26;
     SpeedButton1 = Put<TSpeedButton>(this, ToolBar1, "SpeedButton1", 0, 0, 72, 26);
@@ -99,6 +101,7 @@ TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
     Gauge1->SetForeColor(clBlue);
 
     SetAutoSize(true);
+    FitWindow(this, 447, 288);
 
     OnShow = [this](TObject* s) { FormShow(s); };
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };

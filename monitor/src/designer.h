@@ -13,3 +13,10 @@ T* Put(TComponent* owner, TWinControl* parent, const String& name, int left, int
     control->SetBounds(left, top, width, height);
     return control;
 }
+
+// Gives a window without a menu bar the size of its client area. The library measures the
+// window's frame from a client area that has not been laid out before the first showing, so a
+// window sized to its contents would start too tall; after this the measure is right.
+inline void FitWindow(TControl* form, int clientWidth, int clientHeight) {
+    form->SetBounds(form->Left(), form->Top(), clientWidth, clientHeight);
+}

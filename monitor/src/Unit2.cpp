@@ -19,6 +19,7 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     Name = "Form2";
     SetCaption(kViewerCaption);
     SetClientSize(504, 348);
+    FitWindow(this, 504, 348);
 
     RichEdit1 = Put<TRichEdit>(this, this, "RichEdit1", 0, 0, 504, 348);
     RichEdit1->SetAlign(alClient);
@@ -198,6 +199,7 @@ void TForm2::CopyLog(TCustomMemo* Log) {
 
 void TForm2::ShowTextFile(const String& FileName, const String& Caption) {
     RichEdit1->Lines()->LoadFromFile(FileName);
+    RichEdit1->SetSelStart(0);
     SetCaption(Caption);
     ShowModal();
 }

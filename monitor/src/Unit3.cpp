@@ -106,6 +106,7 @@ TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
     lines->Add(String(kIndent) + String(25, '^'));
     lines->Add(String(kIndent) + "Версия  1.1    (  13. 09. 04)");
     lines->EndUpdate();
+    RichEdit1->SetSelStart(0);
 
     BitBtn1 = Put<TBitBtn>(this, Panel1, "BitBtn1", 100, 248, 97, 28);
     BitBtn1->SetKind(bkOK);

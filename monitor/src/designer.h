@@ -14,9 +14,10 @@ T* Put(TComponent* owner, TWinControl* parent, const String& name, int left, int
     return control;
 }
 
-// Gives a window without a menu bar the size of its client area. The library measures the
-// window's frame from a client area that has not been laid out before the first showing, so a
-// window sized to its contents would start too tall; after this the measure is right.
-inline void FitWindow(TControl* form, int clientWidth, int clientHeight) {
-    form->SetBounds(form->Left(), form->Top(), clientWidth, clientHeight);
+// Sets the window's own size (a window without a menu: its client size). The library measures
+// a window's frame from a client area that is not laid out before the first showing, so a
+// window sized by its client area or contents would start too tall; after this the measure is
+// right.
+inline void FitWindow(TControl* form, int width, int height) {
+    form->SetBounds(form->Left(), form->Top(), width, height);
 }

@@ -170,8 +170,18 @@ TApplication::~TApplication() {
     if (QCoreApplication::instance() != nullptr) DestroyForms();
 }
 
+namespace {
+
+// The plain event dispatcher wakes for a 1 ms timer at a fraction of the glib one's cost.
+void ChooseEventDispatcher() {
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+}
+
+}  // namespace
+
 void TApplication::Initialize() {
     if (QCoreApplication::instance() == nullptr) {
+        ChooseEventDispatcher();
         static int argc = 1;
         static char name[] = "kit";
         static char* argv[] = {name, nullptr};
@@ -181,7 +191,10 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
-    if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
+    if (QCoreApplication::instance() == nullptr) {
+        ChooseEventDispatcher();
+        new QApplication(argc, argv);
+    }
     InstallQtHooks();
 }
 

@@ -31,7 +31,7 @@ inline unsigned Divisor(unsigned hz) {
     return unsigned(1193180.0 / hz + 0.5);
 }
 
-struct ToneSpec {
+struct ExpectedTone {
     unsigned hz;
     unsigned ms;
 };
@@ -170,15 +170,15 @@ class QuilletTest : public ::testing::Test {
         return tones;
     }
     void ClearTones() { tonesFrom_ = Accesses().size(); }
-    void ExpectTones(std::initializer_list<ToneSpec> expected) {
+    void ExpectTones(std::initializer_list<ExpectedTone> expected) {
         std::vector<hw::Tone> tones = Tones();
         ASSERT_EQ(tones.size(), expected.size());
         std::size_t i = 0;
-        for (const ToneSpec& spec : expected) {
-            EXPECT_EQ(tones[i].divisor, Divisor(spec.hz)) << "tone " << i;
+        for (const ExpectedTone& tone : expected) {
+            EXPECT_EQ(tones[i].divisor, Divisor(tone.hz)) << "tone " << i;
             ASSERT_TRUE(tones[i].length.has_value()) << "tone " << i;
             EXPECT_GE(*tones[i].length,
-                      std::chrono::milliseconds(spec.ms) - std::chrono::microseconds(500))
+                      std::chrono::milliseconds(tone.ms) - std::chrono::microseconds(500))
                 << "tone " << i;
             ++i;
         }

@@ -43,6 +43,10 @@ struct InstallCase {
     const char* installed;
 };
 
+void PrintTo(const InstallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InstallTest : public DriverWindowTest, public ::testing::WithParamInterface<InstallCase> {};
 
 TEST_P(InstallTest, ReportsEveryStep) {

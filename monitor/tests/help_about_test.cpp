@@ -17,6 +17,10 @@ struct HelpCase {
     bool mainWindowTones;  // 500/150, then 700/150 after the viewer closes
 };
 
+void PrintTo(const HelpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HelpTest : public WindowsTest, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(HelpTest, ShowsItsFileModallyUnderItsCaption) {

@@ -313,6 +313,24 @@ TEST_F(LogTest, ManyChangesLeaveEveryLineInTheLog) {
     EXPECT_EQ(Left()[299 * 10 + 1], " [ 300 ]    Состояние UART приёмопередатчика:  регистр  $3FD");
 }
 
+TEST_F(WindowsTest, ScreenshotOfTheLogsAfterChangesOnComOne) {
+    Start();
+    Form1->Timer1->Fire();
+    for (TButton* bit : {Form1->Button37, Form1->Button40, Form1->Button31, Form1->Button32}) {
+        ASSERT_TRUE(Testing::UserClick(bit));  // OUT2, DTR, word length 8
+        Form1->Timer1->Fire();
+    }
+    Form1->Edit6->SetText("65");
+    ASSERT_TRUE(Testing::UserClick(Form1->SpeedButton8));  // a byte sent from THR
+    for (int tick = 0; tick < 3; ++tick) Form1->Timer1->Fire();
+    Testing::Pump(50);
+    const String file = String(QUILLET_SHOT_DIR) + "/quillet-logs-com1.png";
+    ASSERT_TRUE(Testing::SavePng(Form1, file));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    EXPECT_THAT(Lines(Form1->RichEdit2->Lines()),
+                ::testing::Contains(" [ 2 ]    Управление модемом:  регистр  $3FC"));
+}
+
 // ---- log tools
 
 TEST_F(LogTest, ToolButtonsStandInOrderWithTheirHints) {

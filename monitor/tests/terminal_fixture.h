@@ -2,8 +2,11 @@
 // a modem on it (CTS, DSR and carrier on); boxes are answered by the test.
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "fixture.h"
@@ -45,6 +48,19 @@ class TerminalTest : public QuilletTest {
         return true;
     }
     static void PumpFor(int ms) { Testing::Pump(ms); }
+
+    // Reads count bytes from a terminal program's end of a line (a non-blocking descriptor),
+    // serving the window meanwhile.
+    static std::string Hear(int fd, std::size_t count) {
+        std::string heard;
+        PumpUntil([&] {
+            char buffer[64];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) heard.append(buffer, std::size_t(n));
+            return heard.size() >= count;
+        });
+        return heard;
+    }
 
     // Waits, without serving the port's deliveries, until what was injected has arrived.
     void Arrive() {

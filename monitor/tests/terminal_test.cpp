@@ -5,6 +5,11 @@
 #include "terminal_fixture.h"
 #include "win/comm.h"
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace quillet_test {
 namespace {
 
@@ -551,6 +556,68 @@ TEST_F(TerminalTest, RegisterViewShowsTheChipAsTheDriverProgrammedIt) {
     EXPECT_TRUE(outputs.rts);
     EXPECT_FALSE(outputs.dtr);
     EXPECT_EQ(pc_->com(1).divisor(), 12u);
+}
+
+}  // namespace
+}  // namespace quillet_test
+
+namespace quillet_test {
+namespace {
+
+// A Linux terminal program on the far end of COM1's line: a pseudo-terminal published as a link.
+TEST_F(TerminalTest, ATerminalProgramOnAPseudoTerminalLineTalksWithTheTerminal) {
+    const std::string link = ::testing::TempDir() + "quillet-com1-" + std::to_string(::getpid());
+    std::shared_ptr<hw::PtyLine> pty = hw::PtyLine::attach_to(pc_->com(1), link);
+    StartOpen();
+    ChooseBaudRate(br115200);
+    const int far = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(far, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(far, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(far, TCSANOW, &raw), 0);
+
+    const std::string typed = Utf8ToCp1251("ATI\rПривет\r");
+    ASSERT_EQ(::write(far, typed.data(), typed.size()), ssize_t(typed.size()));
+    ASSERT_TRUE(PumpUntil([] { return Memo2().size() == 2; }));
+    EXPECT_THAT(Memo2(), ElementsAre("ATI", "Привет"));
+
+    Form1->Edit43->SetText("OK");
+    ASSERT_TRUE(Testing::UserClick(Form1->SpeedButton2));
+    EXPECT_EQ(Hear(far, 4), "OK\r\n");
+    ::close(far);
+    Form1->Comm1->Close();
+    pc_->com(1).attach_line(nullptr);
+    ::unlink(link.c_str());
+}
+
+// A host serial device mapped to a COM name: here a pseudo-terminal standing in for one.
+TEST_F(TerminalTest, AHostDeviceMappedToAComNameIsOpenedThroughTheMapping) {
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::setenv("KIT_WINDOWS_COM3", name, 1);
+    Start();
+    Form1->ComboBox2->SetText("Com3");
+    ASSERT_TRUE(Testing::UserClick(Form1->SpeedButton1));
+    ::unsetenv("KIT_WINDOWS_COM3");
+    ASSERT_TRUE(Form1->Comm1->PortOpened());
+    EXPECT_EQ(ConnectionPanel(), "UART - подключен к : Com3");
+
+    const std::string typed = "RING\r\nCONNECT 9600\r";
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), ssize_t(typed.size()));
+    ASSERT_TRUE(PumpUntil([] { return Memo2().size() == 2; }));
+    EXPECT_THAT(Memo2(), ElementsAre("RING", "CONNECT 9600"));
+
+    Form1->Edit43->SetText("ATA");
+    ASSERT_TRUE(Testing::UserClick(Form1->SpeedButton2));
+    EXPECT_EQ(Memo1().back(), "Передано 5 Cимволов");
+    EXPECT_EQ(Hear(master, 5), "ATA\r\n");
+    ASSERT_TRUE(Testing::UserClick(Form1->SpeedButton1));
+    ::close(master);
 }
 
 }  // namespace

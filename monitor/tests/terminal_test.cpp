@@ -137,6 +137,24 @@ TEST_F(TerminalTest, MenuMarksRaiseTheLinesAfterOpening) {
     EXPECT_FALSE(line_->outputs().dtr);
 }
 
+// The handshake owns RTS, so the port refuses to raise it: the message ends OPEN after the status
+// bar, leaving the port open under a button that still reads OPEN; the next press closes it.
+TEST_F(TerminalTest, RtsMarkUnderTheHandshakeEndsOpenHalfWay) {
+    Start();
+    Form1->NRTS->SetChecked(true);
+    boxes_->ExpectMessage();
+    ASSERT_TRUE(Testing::UserClick(Form1->SpeedButton1));
+    ASSERT_EQ(boxes_->Seen().size(), 1u);
+    EXPECT_EQ(boxes_->Seen()[0].text, "Ошибка: EscapeCommFunction failure (Error: 87) ");
+    EXPECT_TRUE(Form1->Comm1->PortOpened());
+    EXPECT_EQ(ConnectionPanel(), "UART - подключен к : Com1");
+    EXPECT_TRUE(Memo1().empty());
+    EXPECT_EQ(Form1->SpeedButton1->Caption(), "OPEN");
+    ASSERT_TRUE(Testing::UserClick(Form1->SpeedButton1));
+    EXPECT_FALSE(Form1->Comm1->PortOpened());
+    EXPECT_EQ(Memo1().back(), "Отключён от : Com1");
+}
+
 TEST_F(TerminalTest, SendOfAtGivesFourCharactersWithCrLf) {
     StartOpen();
     ClearTones();
@@ -148,6 +166,19 @@ TEST_F(TerminalTest, SendOfAtGivesFourCharactersWithCrLf) {
     ExpectTones({{1300, 50}});
     // The transmitter ran dry after the last byte.
     EXPECT_TRUE(PumpUntil([] { return Contains(Memo1(), "ТX: Сигнал ТX обнаружен..."); }));
+}
+
+// With the handshake and CTS off, the write cannot finish within its time-out.
+TEST_F(TerminalTest, AWriteThatDoesNotCompleteIsReportedWithALowTone) {
+    StartOpen();
+    line_->set_cts(false);
+    ASSERT_TRUE(PumpUntil([] { return Memo1().back() == "CTS: Off"; }));
+    ClearTones();
+    Form1->Edit43->SetText("AT");
+    ASSERT_TRUE(Testing::UserClick(Form1->SpeedButton2));
+    EXPECT_EQ(Memo1().back(), "Ошибка записи в : Com1");
+    ExpectTones({{1300, 50}, {200, 200}});
+    EXPECT_TRUE(boxes_->Seen().empty());
 }
 
 TEST_F(TerminalTest, SentTextGoesOutInTheWindowsCodePage) {

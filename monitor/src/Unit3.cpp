@@ -1,5 +1,6 @@
 #include "monitor/Unit3.h"
 
+#include "contacts.h"
 #include "designer.h"
 #include "pictures.h"
 
@@ -8,8 +9,6 @@ TForm3* Form3 = nullptr;
 namespace {
 
 // Values of the deployment.
-const char* const kWebAddress = "http://quillet.example.org";
-const char* const kMailAddress = "author@quillet.example.org";
 const char* const kAuthor = "Автор:  разработчик Quillet,  позывной  QLT";
 const char* const kMaker = "Мастерская Quillet,  2004";
 
@@ -98,7 +97,7 @@ TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
     TStrings* lines = RichEdit1->Lines();
     lines->BeginUpdate();
     for (const char* line : kAboutLines) lines->Add(line);
-    for (const char* contact : {kWebAddress, kMailAddress, kAuthor, kMaker}) {
+    for (const char* contact : {kAuthorWebAddress, kAuthorMailAddress, kAuthor, kMaker}) {
         lines->Add("");
         lines->Add(String(kIndent) + contact);
     }

@@ -119,6 +119,19 @@ TEST_F(WindowsTest, CtrlAThroughTheMenuSelectsTheWholeText) {
     EXPECT_EQ(Form2->RichEdit1->SelLength(), 8);  // "one", "two", each with its line break
 }
 
+TEST_F(WindowsTest, DelRemovesTheSelectionOrTheNextLetter) {
+    Start();
+    Form2->RichEdit1->Lines()->Add("ABCDE");
+    Form2->Show();
+    Form2->RichEdit1->SetFocus();
+    Form2->RichEdit1->SetSelStart(1);
+    Form2->RichEdit1->SetSelLength(2);
+    ASSERT_TRUE(Testing::PressShortCut(Form2, 0x2E, Form2->RichEdit1));
+    EXPECT_THAT(Lines(Form2->RichEdit1->Lines()), ElementsAre("ADE"));
+    ASSERT_TRUE(Testing::PressShortCut(Form2, 0x2E, Form2->RichEdit1));
+    EXPECT_THAT(Lines(Form2->RichEdit1->Lines()), ElementsAre("AE"));
+}
+
 // Each closing of the viewer, modal or not, gives back its caption.
 TEST_F(WindowsTest, ClosingRestoresTheCaption) {
     Start();

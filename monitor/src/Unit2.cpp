@@ -19,7 +19,6 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     Name = "Form2";
     SetCaption(kViewerCaption);
     SetClientSize(504, 348);
-    FitWindow(this, 504, 348);
 
     RichEdit1 = Put<TRichEdit>(this, this, "RichEdit1", 0, 0, 504, 348);
     RichEdit1->SetAlign(alClient);

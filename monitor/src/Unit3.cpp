@@ -113,7 +113,6 @@ TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {
     BitBtn1->OnClick = [this](TObject* s) { BitBtn1Click(s); };
 
     SetAutoSize(true);
-    FitWindow(this, 299, 296);
 }
 
 TForm3::~TForm3() {

@@ -18,7 +18,6 @@ TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {
     Image1->SetAutoSize(true);
     LoadPicture(Image1, "Splash.jpg");
     SetAutoSize(true);
-    FitWindow(this, 404, 302);
 
     Timer1 = new TTimer(this);
     Timer1->Name = "Timer1";

@@ -101,7 +101,6 @@ TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {
     Gauge1->SetForeColor(clBlue);
 
     SetAutoSize(true);
-    FitWindow(this, 447, 288);
 
     OnShow = [this](TObject* s) { FormShow(s); };
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };

@@ -13,11 +13,3 @@ T* Put(TComponent* owner, TWinControl* parent, const String& name, int left, int
     control->SetBounds(left, top, width, height);
     return control;
 }
-
-// Sets the window's own size (a window without a menu: its client size). The library measures
-// a window's frame from a client area that is not laid out before the first showing, so a
-// window sized by its client area or contents would start too tall; after this the measure is
-// right.
-inline void FitWindow(TControl* form, int width, int height) {
-    form->SetBounds(form->Left(), form->Top(), width, height);
-}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -730,6 +731,8 @@ void TCustomForm::ApplyAutoSize() {
 
 void TCustomForm::SetClientSize(int width, int height) {
     QWidget* window = Widget();
+    // Before the first show the client area has not been laid out yet.
+    window->layout()->activate();
     const int extra = window->height() - client_->height();
     const bool fixed = window->minimumSize() == window->maximumSize();
     if (fixed) window->setFixedSize(width, height + std::max(0, extra));

@@ -1,6 +1,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "vcl/actnlist.h"
 #include "vcl/buttons.h"
 #include "vcl/comctrls.h"
@@ -40,6 +42,26 @@ TEST_F(FormsTest, TheFirstFormCreatedThroughTheApplicationIsTheMainForm) {
     EXPECT_TRUE(splash->log.empty()) << "a form made with new runs OnCreate at its first show";
     splash->Show();
     EXPECT_EQ(splash->log, (std::vector<String>{"create", "show", "activate"}));
+}
+
+TEST_F(FormsTest, ClientSizeGivesTheClientAreaAlsoBeforeTheFirstShow) {
+    for (bool withMenu : {false, true}) {
+        auto* form = new TForm(Application);
+        if (withMenu) {
+            auto* menu = new TMainMenu(form);
+            auto* item = new TMenuItem(menu);
+            item->SetCaption("&File");
+            menu->Items()->Add(item);
+            form->SetMenu(menu);
+        }
+        form->SetClientSize(447, 288);
+        form->Show();
+        Testing::Pump();
+        EXPECT_EQ(form->ClientWidget()->width(), 447) << "menu " << withMenu;
+        EXPECT_EQ(form->ClientWidget()->height(), 288) << "menu " << withMenu;
+        if (!withMenu) EXPECT_EQ(form->Height(), 288);
+        delete form;
+    }
 }
 
 TEST_F(FormsTest, ShowRunsOnShowThenOnActivateAndReturningFromAModalFormActivatesAgain) {

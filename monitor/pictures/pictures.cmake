@@ -1,6 +1,7 @@
 # The windows' pictures, built into the program as byte arrays (picture_data.cpp in the build
 # folder; see src/pictures.h).
-set(quillet_pictures Splash.jpg Driver.jpg Icon.bmp Logo.bmp)
+set(quillet_pictures Splash.jpg Driver.jpg Icon.bmp Logo.bmp Open.bmp Save.bmp Clear.bmp View.bmp
+  Find.bmp Help.bmp)
 set(quillet_pictures_cpp ${CMAKE_CURRENT_BINARY_DIR}/picture_data.cpp)
 set(content "// Made from monitor/pictures by pictures.cmake.\n#include \"pictures.h\"\n\nnamespace {\n")
 set(table "")

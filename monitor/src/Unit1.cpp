@@ -6,6 +6,7 @@
 #include "monitor/Unit2.h"
 #include "monitor/Unit3.h"
 #include "monitor/Unit5.h"
+#include "pictures.h"
 #include "vcl/registry.h"
 
 std::int32_t BasePort = 0;
@@ -427,15 +428,16 @@ void TForm1::CreateTools() {
         TSpeedButton* TForm1::*button;
         const char* name;
         const char* hint;
+        const char* glyph;
     };
     const Tool tools[] = {
-        {&F::SpeedButton30, "SpeedButton30", "Открыть LOG файл"},
-        {&F::SpeedButton29, "SpeedButton29", "Сохранить LOG "},
-        {&F::SpeedButton28, "SpeedButton28", "Очистить LOG"},
-        {nullptr, "ToolButton1", ""},
-        {&F::SpeedButton27, "SpeedButton27", "Cмотреть LOG"},
-        {&F::SpeedButton25, "SpeedButton25", "Найти в LOG файле то что надо"},
-        {&F::SpeedButton26, "SpeedButton26", "Помощь"},
+        {&F::SpeedButton30, "SpeedButton30", "Открыть LOG файл", "Open.bmp"},
+        {&F::SpeedButton29, "SpeedButton29", "Сохранить LOG ", "Save.bmp"},
+        {&F::SpeedButton28, "SpeedButton28", "Очистить LOG", "Clear.bmp"},
+        {nullptr, "ToolButton1", "", ""},
+        {&F::SpeedButton27, "SpeedButton27", "Cмотреть LOG", "View.bmp"},
+        {&F::SpeedButton25, "SpeedButton25", "Найти в LOG файле то что надо", "Find.bmp"},
+        {&F::SpeedButton26, "SpeedButton26", "Помощь", "Help.bmp"},
     };
     for (const Tool& tool : tools) {
         if (tool.button == nullptr) {
@@ -445,6 +447,7 @@ void TForm1::CreateTools() {
         }
         auto* button = Put<TSpeedButton>(this, ToolBar10, tool.name, 0, 0, 23, 22);
         button->SetHint(tool.hint);
+        LoadGlyph(button, tool.glyph);
         this->*tool.button = button;
     }
     ToolBar10->Arrange();
@@ -468,6 +471,8 @@ void TForm1::CreateTools() {
 
     Image1 = Put<TImage>(this, TabSheet3, "Image1", 10, 204, 32, 32);
     Image2 = Put<TImage>(this, TabSheet3, "Image2", 52, 204, 132, 34);
+    LoadPicture(Image1, "Icon.bmp");
+    LoadPicture(Image2, "Logo.bmp");
     StaticText23 = Put<TStaticText>(this, TabSheet3, "StaticText23", 80, 250, 80, 17);
     StaticText23->SetCaption("2003 - 2004");
     StaticText23->Font()->SetColor(clBlue);

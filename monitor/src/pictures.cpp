@@ -12,3 +12,8 @@ void LoadPicture(TImage* image, std::string_view name) {
     graphic->LoadFromBytes(std::string(PictureBytes(name)));
     image->Picture()->SetGraphic(graphic.get());
 }
+
+void LoadGlyph(TSpeedButton* button, std::string_view name) {
+    button->Glyph()->LoadFromBytes(std::string(PictureBytes(name)));
+    button->GlyphChanged();
+}

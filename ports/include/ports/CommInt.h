@@ -9,11 +9,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 #include "ports/CommObjs.h"
 #include "vcl/classes.h"
+#include "vcl/sets.h"
 #include "vcl/sysutils.h"
 #include "vcl/thread.h"
 #include "win/windows.h"
@@ -58,34 +58,8 @@ enum TCommOption : std::uint8_t {
     coNullStrip
 };
 
-// A set of values of an enumeration: bit i stands for value i.
-template <class E, class Word>
-class TEnumSet {
-  public:
-    constexpr TEnumSet() = default;
-    constexpr TEnumSet(std::initializer_list<E> values) {
-        for (E value : values) bits_ |= Bit(value);
-    }
-
-    constexpr bool Contains(E value) const { return (bits_ & Bit(value)) != 0; }
-    constexpr TEnumSet& Include(E value) {
-        bits_ |= Bit(value);
-        return *this;
-    }
-    constexpr TEnumSet& Exclude(E value) {
-        bits_ &= static_cast<Word>(~Bit(value));
-        return *this;
-    }
-    constexpr Word Bits() const { return bits_; }
-    constexpr bool operator==(const TEnumSet&) const = default;
-
-  private:
-    static constexpr Word Bit(E value) { return static_cast<Word>(1u << value); }
-    Word bits_ = 0;
-};
-
-using TCommEventTypes = TEnumSet<TCommEventType, std::uint16_t>;
-using TCommOptions = TEnumSet<TCommOption, std::uint8_t>;
+using TCommEventTypes = TSet<TCommEventType>;
+using TCommOptions = TSet<TCommOption>;
 
 using TCommRxCharEvent = std::function<void(TObject* Sender, int Count)>;
 using TCommErrorEvent = std::function<void(TObject* Sender, int Errors)>;

@@ -8,10 +8,7 @@
 #include <memory>
 
 #include "hw/pc.h"
-#include "monitor/Unit1.h"
-#include "monitor/Unit2.h"
-#include "monitor/Unit3.h"
-#include "monitor/Unit5.h"
+#include "quillet_session.h"
 #include "win/testing/emulated_windows.h"
 
 namespace {
@@ -29,23 +26,10 @@ class Session {
     explicit Session(bool manualTicks) {
         windows_.put_driver("Dport.sys", "D:\\Dport.sys");
         hw::reset_default_pc({});
-        TTimer::SetManualTicks(manualTicks);
-        Application->Initialize();
-        Application->SetTitle("QUILLET");
-        BasePort = 0;
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->CreateForm(Form3);
-        Application->CreateForm(Form5);
-        Form1->N22->SetChecked(false);  // no farewell tones in the measurement
-        Form1->Show();
+        ShowQuillet(manualTicks);
         Form1->Timer1->Fire();  // the design texts give way to the registers' values
     }
-    ~Session() {
-        Application->DestroyForms();
-        Application->OnException = nullptr;
-        TTimer::SetManualTicks(false);
-    }
+    ~Session() { CloseQuillet(); }
 
     // Counts every text replacement of the view's displays and bits edits.
     void CountChanges(int& changes) {

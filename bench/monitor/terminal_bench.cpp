@@ -10,10 +10,7 @@
 
 #include "hw/pc.h"
 #include "hw/serial_line.h"
-#include "monitor/Unit1.h"
-#include "monitor/Unit2.h"
-#include "monitor/Unit3.h"
-#include "monitor/Unit5.h"
+#include "quillet_session.h"
 #include "win/testing/emulated_windows.h"
 
 namespace {
@@ -36,24 +33,14 @@ class Session {
         hw::Pc& pc = hw::reset_default_pc({});
         line_ = hw::TestLine::attach_to(pc.com(1));
         line_->set_modem({.cts = true, .dsr = true, .ri = false, .dcd = true});
-        TTimer::SetManualTicks(false);
-        Application->Initialize();
-        Application->SetTitle("QUILLET");
-        BasePort = 0;
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->CreateForm(Form3);
-        Application->CreateForm(Form5);
-        Form1->N22->SetChecked(false);
-        Form1->Show();
+        ShowQuillet(false);
         Form1->ComboBox1->SetText("LPT1");
         Form1->GCP();
         Form1->ComboBaudrate->UserChoose(br115200);
         Form1->SpeedButton1->Click();
     }
     ~Session() {
-        Application->DestroyForms();
-        Application->OnException = nullptr;
+        CloseQuillet();
         line_.reset();
     }
     hw::TestLine& line() { return *line_; }

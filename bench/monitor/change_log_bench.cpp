@@ -8,10 +8,7 @@
 
 #include "hw/pc.h"
 #include "hw/register_file.h"
-#include "monitor/Unit1.h"
-#include "monitor/Unit2.h"
-#include "monitor/Unit3.h"
-#include "monitor/Unit5.h"
+#include "quillet_session.h"
 #include "win/testing/emulated_windows.h"
 
 namespace {
@@ -26,22 +23,11 @@ class Session {
         hw::Pc& pc = hw::reset_default_pc({});
         pc.bus().detach(pc.com(1));
         registers_ = std::make_unique<hw::RegisterFile>(pc.bus(), kCom1, 8);
-        TTimer::SetManualTicks(true);
-        Application->Initialize();
-        Application->SetTitle("QUILLET");
-        BasePort = 0;
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->CreateForm(Form3);
-        Application->CreateForm(Form5);
-        Form1->N22->SetChecked(false);
-        Form1->Show();
+        ShowQuillet(true);
         Form1->Timer1->Fire();
     }
     ~Session() {
-        Application->DestroyForms();
-        Application->OnException = nullptr;
-        TTimer::SetManualTicks(false);
+        CloseQuillet();
         registers_.reset();
     }
     void Set(int k, std::uint8_t value) { registers_->set(std::uint16_t(kCom1 + k), value); }

@@ -2,14 +2,17 @@
 #include <dirent.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "crt/stdio.h"
 #include "crt/stdlib.h"
 #include "dos/kernel.h"
+#include "dos/loader.h"
 #include "dos/machine.h"
 #include "dos/program.h"
 #include "format.h"
@@ -20,9 +23,29 @@ struct FILE {
     std::FILE* file = nullptr;
     bool text = true;
     bool ended = false;
+    uint16_t owner = 0;  // program prefix of the program that opened it
 };
 
 namespace {
+
+// Every open stream. A program's streams are closed when it ends, however it ends.
+std::vector<FILE*>& open_streams() {
+    static std::vector<FILE*> streams;
+    static const bool hooked = [] {
+        dos::add_program_end_hook([](const dos::ProgramInfo& ended) {
+            auto& all = open_streams();
+            std::erase_if(all, [&](FILE* f) {
+                if (f->owner != ended.psp) return false;
+                std::fclose(f->file);
+                delete f;
+                return true;
+            });
+        });
+        return true;
+    }();
+    (void)hooked;
+    return streams;
+}
 
 // DOS's transfer buffer for writes through function 40h.
 constexpr dos::FarPtr kTransfer{0x0400, dos::DosKernel::kSegment};
@@ -103,6 +126,8 @@ FILE* fopen(const char* name, const char* mode) {
     auto* file = new FILE;
     file->file = f;
     file->text = std::strchr(mode, 'b') == nullptr;
+    file->owner = dos::this_program().psp;
+    open_streams().push_back(file);
     return file;
 }
 
@@ -125,6 +150,10 @@ int getc(FILE* f) {
 
 int fclose(FILE* f) {
     if (!f) return EOF;
+    auto& all = open_streams();
+    auto it = std::find(all.begin(), all.end(), f);
+    if (it == all.end()) return EOF;
+    all.erase(it);
     int rc = std::fclose(f->file);
     delete f;
     return rc == 0 ? 0 : EOF;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "dos/kernel.h"
 #include "dos/loader.h"
 #include "dos/machine.h"
@@ -55,5 +60,32 @@ TEST_F(Loader, AResidentProgramKeepsItsParagraphsAndTheNextLoadsAbove) {
     EXPECT_EQ(m.vector(0x60), (FarPtr{0x0200, uint16_t(psp + 391)}));
     EXPECT_TRUE(m.has_handler(m.vector(0x10)));  // egafont's hook stays
 }
+
+size_t open_descriptors() {
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                std::filesystem::directory_iterator()));
+}
+
+class StreamsAtTheEnd : public Loader, public testing::WithParamInterface<const char*> {};
+
+// However a program ends, the streams it left open are closed with it.
+TEST_P(StreamsAtTheEnd, AreClosedWithTheProgram) {
+    auto file = std::filesystem::temp_directory_path() / ("openfile-" + std::to_string(getpid()));
+    std::ofstream(file) << "text\n";
+    std::string tail = " " + file.string() + " " + GetParam();
+    size_t before = open_descriptors();
+    for (int run = 0; run < 3; ++run) {
+        if (std::string(GetParam()) == "key")
+            EXPECT_THROW(dos::run_program(m, "openfile", tail), dos::MachineFault);
+        else
+            EXPECT_EQ(dos::run_program(m, "openfile", tail),
+                      std::string(GetParam()) == "exit" ? 2 : 0);
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    std::filesystem::remove(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, StreamsAtTheEnd, testing::Values("return", "exit", "key"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

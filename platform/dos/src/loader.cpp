@@ -118,6 +118,21 @@ uint16_t first_free_segment(const Machine& m) {
     return const_cast<Machine&>(m).dos().free_segment();
 }
 
+namespace {
+std::vector<ProgramEndHook>& program_end_hooks() {
+    static std::vector<ProgramEndHook> hooks;
+    return hooks;
+}
+
+void end_program(const ProgramInfo& info) {
+    for (const ProgramEndHook& hook : program_end_hooks()) hook(info);
+}
+}  // namespace
+
+void add_program_end_hook(ProgramEndHook hook) {
+    program_end_hooks().push_back(std::move(hook));
+}
+
 int run_program(Machine& m, const std::string& name, const std::string& command_tail) {
     std::string file = find_program(name);
     if (file.empty()) throw std::runtime_error("Bad command or file name: " + name);
@@ -161,6 +176,7 @@ int run_program(Machine& m, const std::string& name, const std::string& command_
     } catch (const ProgramEnd& e) {
         ending = e;
     } catch (...) {
+        end_program(info);
         unload(0);
         throw;
     }
@@ -171,6 +187,7 @@ int run_program(Machine& m, const std::string& name, const std::string& command_
         dos.set_free_segment(uint16_t(psp + kept));
         dos.keep_image(std::move(image));
     } else {
+        end_program(info);
         unload(0);
     }
     int code = ending.code & 0xFF;

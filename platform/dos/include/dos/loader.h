@@ -6,8 +6,11 @@
 // Threads: the machine's thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "dos/program.h"
 
 namespace dos {
 
@@ -24,6 +27,11 @@ std::string find_program(const std::string& name);
 // Runs a program as typed at the DOS prompt and returns its exit code. Throws
 // std::runtime_error when the image is missing or bad (the prompt's "Bad command or file name").
 int run_program(Machine& m, const std::string& name, const std::string& command_tail = "");
+
+// Called for every program that ends without staying resident, however it ends (return, exit,
+// or an exception unwinding it), before its memory is freed: as DOS closes a program's files.
+using ProgramEndHook = std::function<void(const ProgramInfo&)>;
+void add_program_end_hook(ProgramEndHook hook);
 
 // The first free paragraph: where the next program's prefix goes.
 uint16_t first_free_segment(const Machine& m);

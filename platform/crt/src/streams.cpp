@@ -2,7 +2,6 @@
 #include <dirent.h>
 
 #include <strings.h>
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -28,23 +27,40 @@ struct FILE {
 
 namespace {
 
-// Every open stream. A program's streams are closed when it ends, however it ends.
-std::vector<FILE*>& open_streams() {
-    static std::vector<FILE*> streams;
-    static const bool hooked = [] {
-        dos::add_program_end_hook([](const dos::ProgramInfo& ended) {
-            auto& all = open_streams();
-            std::erase_if(all, [&](FILE* f) {
-                if (f->owner != ended.psp) return false;
-                std::fclose(f->file);
-                delete f;
-                return true;
-            });
+// Every open stream. A program's streams are closed when it ends, however it ends; all of them
+// when the run-time itself is unloaded (with the last program that uses it).
+class StreamTable {
+  public:
+    StreamTable() {
+        hook_ = dos::add_program_end_hook([this](const dos::ProgramInfo& ended) {
+            close_if([&](const FILE* f) { return f->owner == ended.psp; });
         });
-        return true;
-    }();
-    (void)hooked;
-    return streams;
+    }
+    ~StreamTable() {
+        dos::remove_program_end_hook(hook_);
+        close_if([](const FILE*) { return true; });
+    }
+    void add(FILE* f) { open_.push_back(f); }
+    // Takes `f` out of the table; false when it is not open.
+    bool take(FILE* f) { return std::erase(open_, f) > 0; }
+
+  private:
+    template <class Which>
+    void close_if(Which which) {
+        std::erase_if(open_, [&](FILE* f) {
+            if (!which(f)) return false;
+            std::fclose(f->file);
+            delete f;
+            return true;
+        });
+    }
+    std::vector<FILE*> open_;
+    int hook_ = 0;
+};
+
+StreamTable& open_streams() {
+    static StreamTable table;
+    return table;
 }
 
 // DOS's transfer buffer for writes through function 40h.
@@ -127,7 +143,7 @@ FILE* fopen(const char* name, const char* mode) {
     file->file = f;
     file->text = std::strchr(mode, 'b') == nullptr;
     file->owner = dos::this_program().psp;
-    open_streams().push_back(file);
+    open_streams().add(file);
     return file;
 }
 
@@ -150,10 +166,7 @@ int getc(FILE* f) {
 
 int fclose(FILE* f) {
     if (!f) return EOF;
-    auto& all = open_streams();
-    auto it = std::find(all.begin(), all.end(), f);
-    if (it == all.end()) return EOF;
-    all.erase(it);
+    if (!open_streams().take(f)) return EOF;
     int rc = std::fclose(f->file);
     delete f;
     return rc == 0 ? 0 : EOF;

@@ -119,18 +119,31 @@ uint16_t first_free_segment(const Machine& m) {
 }
 
 namespace {
-std::vector<ProgramEndHook>& program_end_hooks() {
-    static std::vector<ProgramEndHook> hooks;
+
+struct Hooks {
+    int last_id = 0;
+    std::vector<std::pair<int, ProgramEndHook>> all;
+};
+
+Hooks& program_end_hooks() {
+    static Hooks hooks;
     return hooks;
 }
 
 void end_program(const ProgramInfo& info) {
-    for (const ProgramEndHook& hook : program_end_hooks()) hook(info);
+    for (const auto& [id, hook] : program_end_hooks().all) hook(info);
 }
+
 }  // namespace
 
-void add_program_end_hook(ProgramEndHook hook) {
-    program_end_hooks().push_back(std::move(hook));
+int add_program_end_hook(ProgramEndHook hook) {
+    Hooks& h = program_end_hooks();
+    h.all.emplace_back(++h.last_id, std::move(hook));
+    return h.last_id;
+}
+
+void remove_program_end_hook(int id) {
+    std::erase_if(program_end_hooks().all, [id](const auto& entry) { return entry.first == id; });
 }
 
 int run_program(Machine& m, const std::string& name, const std::string& command_tail) {

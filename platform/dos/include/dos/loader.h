@@ -30,8 +30,10 @@ int run_program(Machine& m, const std::string& name, const std::string& command_
 
 // Called for every program that ends without staying resident, however it ends (return, exit,
 // or an exception unwinding it), before its memory is freed: as DOS closes a program's files.
+// A library that can be unloaded removes its hook first.
 using ProgramEndHook = std::function<void(const ProgramInfo&)>;
-void add_program_end_hook(ProgramEndHook hook);
+int add_program_end_hook(ProgramEndHook hook);
+void remove_program_end_hook(int id);
 
 // The first free paragraph: where the next program's prefix goes.
 uint16_t first_free_segment(const Machine& m);

@@ -375,10 +375,10 @@ TEST_F(SimulatedPort, CancelIoLeavesOtherThreadsRequests) {
 TEST_F(SimulatedPort, FullInputQueueDropsBytesAsRxOver) {
     ASSERT_TRUE(SetupComm(port, 16, 16));
     line->inject(std::string(20, 'q'));
-    ASSERT_TRUE(eventually([&] { return !uart().frames_on_the_way(); }));
-    std::this_thread::sleep_for(2ms);
+    // The queue fills to its size and stays there; the rest is reported as lost.
+    ASSERT_TRUE(eventually([&] { return !uart().frames_on_the_way() && queued() == 16u; }));
+    EXPECT_TRUE(eventually([&] { return queued() == 16u && (errors_seen & CE_RXOVER); }));
     EXPECT_EQ(queued(), 16u);
-    EXPECT_TRUE(errors_seen & CE_RXOVER);
 }
 
 TEST_F(SimulatedPort, RtsHandshakeDropsRtsNearlyFullAndRaisesItWhenRead) {

@@ -6,7 +6,6 @@
 #include "monitor/Unit2.h"
 #include "monitor/Unit3.h"
 #include "monitor/Unit5.h"
-#include "pictures.h"
 #include "vcl/registry.h"
 
 std::int32_t BasePort = 0;
@@ -119,31 +118,11 @@ void (TForm1::*const kBitButtonClicks[64])(TObject*) = {
     &F::Button61Click, &F::Button62Click, &F::Button63Click, &F::Button64Click,
 };
 
-TLabel* PutLabel(TComponent* owner, TWinControl* parent, const String& name, int left, int top,
-                 const String& caption) {
-    auto* label = new TLabel(owner);
-    label->Name = name;
-    label->SetParent(parent);
-    label->SetLeft(left);
-    label->SetTop(top);
-    label->SetCaption(caption);
-    return label;
-}
-
-void Paint(TControl* control, TColor background, TColor text) {
-    control->SetColor(background);
-    control->Font()->SetColor(text);
-}
-
 TStatusPanel* AddPanel(TStatusBar* bar, int width) {
     TStatusPanel* panel = bar->Panels()->Add();
     panel->SetWidth(width);
     panel->SetAlignment(taCenter);
     return panel;
-}
-
-void AddItems(TComboBox* combo, std::initializer_list<const char*> items) {
-    for (const char* item : items) combo->Items()->Add(item);
 }
 
 }  // namespace
@@ -158,6 +137,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     Font()->SetSize(8);
 
     CreateFrame();
+    CreateLogs();
     CreateMenu();
     CreateRegisterView();
     CreateBaseChoice();
@@ -211,18 +191,6 @@ void TForm1::CreateFrame() {
     }
     PageControl1->SetActivePage(TabSheet1);
 
-    RichEdit2 = Put<TRichEdit>(this, Panel7, "RichEdit2", 1, 1, 400, 194);
-    RichEdit2->SetAlign(alLeft);
-    RichEdit1 = Put<TRichEdit>(this, Panel7, "RichEdit1", 401, 1, 400, 194);
-    RichEdit1->SetAlign(alClient);
-    for (TRichEdit* log : {RichEdit1, RichEdit2}) {
-        log->PlainText = true;
-        log->SetScrollBars(ssVertical);
-        log->Font()->SetName("MS Sans Serif");
-        log->Font()->SetSize(8);
-        Paint(log, clBtnFace, clNavy);
-    }
-
     Timer1 = new TTimer(this);
     Timer1->Name = "Timer1";
     Timer1->SetInterval(1);
@@ -235,80 +203,6 @@ void TForm1::CreateFrame() {
         {evBreak, evCts, evDsr, evError, evRing, evRlsd, evRxChar, evRxFlag, evTxEmpty});
     Comm1->SetOptions({coParityCheck, coDsrSensitivity, coIgnoreXOff, coErrorChar, coNullStrip});
     Comm1->SetFlowControl(fcCTS);
-    FindDialog1 = new TFindDialog(this);
-    FindDialog1->Name = "FindDialog1";
-    const char* const logFilter =
-        "Текстовый LOG файл  (*.LOG.txt)|*.LOG.txt|Текстовый файл  (*.txt)|*.TXT";
-    SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->Name = "SaveDialog1";
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->Name = "OpenDialog1";
-    for (TOpenDialog* dialog : {static_cast<TOpenDialog*>(SaveDialog1), OpenDialog1}) {
-        dialog->Filter = logFilter;
-        dialog->DefaultExt = "*.TXT";
-    }
-}
-
-void TForm1::CreateMenu() {
-    MainMenu1 = new TMainMenu(this);
-    MainMenu1->Name = "MainMenu1";
-    struct Item {
-        TMenuItem* TForm1::*item;
-        TMenuItem* TForm1::*parent;  // nullptr: the menu bar
-        const char* name;
-        const char* caption;
-        const char* shortCut;
-    };
-    const Item items[] = {
-        {&F::N1, nullptr, "N1", "Файл", ""},
-        {&F::N5, &F::N1, "N5", "Открыть LOG файл", "Ctrl+O"},
-        {&F::LOG1, &F::N1, "LOG1", "Сохранить LOG как...", "Ctrl+S"},
-        {&F::N7, &F::N1, "N7", "-", ""},
-        {&F::N6, &F::N1, "N6", "Выход", "Ctrl+X"},
-        {&F::N8, nullptr, "N8", "Правка", ""},
-        {&F::CLOG1, &F::N8, "CLOG1", "Cмотреть LOG", "F2"},
-        {&F::N9, &F::N8, "N9", "Поиск", "Ctrl+F"},
-        {&F::N10, &F::N8, "N10", "-", ""},
-        {&F::LOG2, &F::N8, "LOG2", "Очистить LOG", "Ctrl+Del"},
-        {&F::N23, &F::N8, "N23", "-", ""},
-        {&F::N24, &F::N8, "N24", "Изменить размер", "Ctrl+R"},
-        {&F::N2, nullptr, "N2", "Порт", ""},
-        {&F::N25, &F::N2, "N25", "Запретить ввод с контроллера", "Shift+F12"},
-        {&F::N3, nullptr, "N3", "Управление", ""},
-        {&F::N13, &F::N3, "N13", "-", ""},
-        {&F::N11, &F::N3, "N11", "Подключить / отключить приёмопередатчик к COM ", "Ins"},
-        {&F::N12, &F::N3, "N12", "-", ""},
-        {&F::N14, &F::N3, "N14", "Передача", "F12"},
-        {&F::N15, &F::N3, "N15", "-", ""},
-        {&F::XON1, &F::N3, "XON1", "XON", "Ctrl+Alt+X"},
-        {&F::BREK1, &F::N3, "BREK1", "BREK", "Ctrl+Alt+B"},
-        {&F::N17, &F::N3, "N17", "-", ""},
-        {&F::N18, &F::N3, "N18", "Активировать при подключении сигналы ", ""},
-        {&F::NRTS, &F::N18, "NRTS", "RTS", ""},
-        {&F::NDTR, &F::N18, "NDTR", "DTR", ""},
-        {&F::N19, &F::N3, "N19", "Открыть  драйвер", ""},
-        {&F::N20, &F::N3, "N20", "Переустановить драйвер", ""},
-        {&F::N21, &F::N3, "N21", "-", ""},
-        {&F::N22, &F::N3, "N22", "Использов. звуковые подтвержд.", "F4"},
-        {&F::N4, nullptr, "N4", "Помощь", ""},
-        {&F::Help1, &F::N4, "Help1", "Help", ""},
-        {&F::N16, &F::N4, "N16", "О программе", ""},
-        {&F::N26, &F::N4, "N26", "Обратная связь", ""},
-        {&F::N27, &F::N4, "N27", "Благодарности", ""},
-        {&F::N28, &F::N4, "N28", "Срытый", "F1"},
-    };
-    for (const Item& design : items) {
-        auto* item = new TMenuItem(this);
-        item->Name = design.name;
-        item->SetCaption(design.caption);
-        if (*design.shortCut != 0) item->SetShortCut(TextToShortCut(design.shortCut));
-        TMenuItem* parent = design.parent ? this->*design.parent : MainMenu1->Items();
-        parent->Add(item);
-        this->*design.item = item;
-    }
-    N22->SetChecked(true);
-    N28->SetVisible(false);
-    SetMenu(MainMenu1);
 }
 
 void TForm1::CreateRegisterView() {
@@ -418,234 +312,6 @@ void TForm1::CreateBaseChoice() {
     SpeedButton24 = Put<TSpeedButton>(this, GroupBox17, "SpeedButton24", 8, 60, 210, 24);
     SpeedButton24->SetCaption("НОВЫЙ  ПОРТ");
     SpeedButton24->SetHint("Введите адрес порта и нажмите эту кнопку");
-}
-
-void TForm1::CreateTools() {
-    ToolBar10 = Put<TToolBar>(this, TabSheet3, "ToolBar10", 4, 100, 224, 26);
-    ToolBar10->SetAlign(alNone);
-    ToolBar10->SetBounds(4, 100, 224, 26);
-    struct Tool {
-        TSpeedButton* TForm1::*button;
-        const char* name;
-        const char* hint;
-        const char* glyph;
-    };
-    const Tool tools[] = {
-        {&F::SpeedButton30, "SpeedButton30", "Открыть LOG файл", "Open.bmp"},
-        {&F::SpeedButton29, "SpeedButton29", "Сохранить LOG ", "Save.bmp"},
-        {&F::SpeedButton28, "SpeedButton28", "Очистить LOG", "Clear.bmp"},
-        {nullptr, "ToolButton1", "", ""},
-        {&F::SpeedButton27, "SpeedButton27", "Cмотреть LOG", "View.bmp"},
-        {&F::SpeedButton25, "SpeedButton25", "Найти в LOG файле то что надо", "Find.bmp"},
-        {&F::SpeedButton26, "SpeedButton26", "Помощь", "Help.bmp"},
-    };
-    for (const Tool& tool : tools) {
-        if (tool.button == nullptr) {
-            ToolButton1 = Put<TToolButton>(this, ToolBar10, tool.name, 0, 0, 8, 22);
-            ToolButton1->SetStyle(tbsSeparator);
-            continue;
-        }
-        auto* button = Put<TSpeedButton>(this, ToolBar10, tool.name, 0, 0, 23, 22);
-        button->SetHint(tool.hint);
-        LoadGlyph(button, tool.glyph);
-        this->*tool.button = button;
-    }
-    ToolBar10->Arrange();
-
-    GroupBox20 = Put<TGroupBox>(this, TabSheet3, "GroupBox20", 4, 130, 224, 40);
-    RadioButton1 = Put<TRadioButton>(this, GroupBox20, "RadioButton1", 8, 16, 34, 17);
-    RadioButton1->SetCaption("L");
-    RadioButton1->SetHint("Управлять левой панелью");
-    RadioButton1->SetChecked(true);
-    RadioButton2 = Put<TRadioButton>(this, GroupBox20, "RadioButton2", 48, 16, 34, 17);
-    RadioButton2->SetCaption("R");
-    RadioButton2->SetHint("Управлять правой панелью");
-    CheckBox3 = Put<TCheckBox>(this, GroupBox20, "CheckBox3", 96, 16, 120, 17);
-    CheckBox3->SetCaption("Mодал. окно");
-    CheckBox3->SetHint("Смотреть LOG файл в модальном окне");
-    CheckBox3->SetChecked(true);
-
-    CheckBox2 = Put<TCheckBox>(this, TabSheet3, "CheckBox2", 10, 178, 200, 17);
-    CheckBox2->SetCaption("Отслеживать данные");
-    CheckBox2->SetChecked(true);
-
-    Image1 = Put<TImage>(this, TabSheet3, "Image1", 10, 204, 32, 32);
-    Image2 = Put<TImage>(this, TabSheet3, "Image2", 52, 204, 132, 34);
-    LoadPicture(Image1, "Icon.bmp");
-    LoadPicture(Image2, "Logo.bmp");
-    StaticText23 = Put<TStaticText>(this, TabSheet3, "StaticText23", 80, 250, 80, 17);
-    StaticText23->SetCaption("2003 - 2004");
-    StaticText23->Font()->SetColor(clBlue);
-}
-
-void TForm1::CreateTerminal() {
-    GroupBox18 = Put<TGroupBox>(this, TabSheet1, "GroupBox18", 4, 4, 224, 324);
-    GroupBox18->SetCaption("UART приёмопередатчик");
-    PutLabel(this, GroupBox18, "Label27", 8, 58, "Биты     Скорость");
-    PutLabel(this, GroupBox18, "Label28", 8, 98, "Стоп бит Чётность");
-
-    struct Combo {
-        TComboBox* TForm1::*combo;
-        const char* name;
-        int left, top, width;
-        const char* text;
-        const char* hint;
-        std::initializer_list<const char*> items;
-    };
-    const Combo combos[] = {
-        {&F::ComboBox2,
-         "ComboBox2",
-         8,
-         16,
-         80,
-         "Com1",
-         "Выберите порт",
-         {"Com1", "Com2", "Com3", "Com4"}},
-        {&F::ComboBox3, "ComboBox3", 8, 72, 50, "8", "Биты данных", {"--", "5", "6", "7", "8", ""}},
-        {&F::ComboBaudrate,
-         "ComboBaudrate",
-         62,
-         72,
-         100,
-         "br9600",
-         "Битрейт",
-         {"cbr110", "cbr300", "cbr600", "cbr1200", "cbr2400", "cbr4800", "cbr9600", "cbr14400",
-          "cbr19200", "cbr38400", "cbr56000", "cbr57600", "cbr115200", "cbr128000", "cbr256000",
-          ""}},
-        {&F::ComboBox4, "ComboBox4", 8, 112, 50, "10", "Стоп бит", {"10", "15", "20"}},
-        {&F::ComboBox5,
-         "ComboBox5",
-         62,
-         112,
-         100,
-         "    Нет ",
-         "Проверка чётности",
-         {"Нет", "Нечётн. ", "Чётная", "только 1", "только 0"}},
-        {&F::ComboBox6,
-         "ComboBox6",
-         92,
-         16,
-         70,
-         "CTS",
-         "Контроль ошибок",
-         {"CTS", "RTS", "DTR", "Нет", "Прогр."}},
-    };
-    for (const Combo& design : combos) {
-        auto* combo = Put<TComboBox>(this, GroupBox18, design.name, design.left, design.top,
-                                     design.width, 21);
-        combo->SetStyle(csDropDown);
-        AddItems(combo, design.items);
-        combo->SetText(design.text);
-        combo->SetHint(design.hint);
-        this->*design.combo = combo;
-    }
-
-    ToolBar1 = Put<TToolBar>(this, GroupBox18, "ToolBar1", 8, 138, 160, 24);
-    ToolBar1->SetAlign(alNone);
-    ToolBar1->SetBounds(8, 138, 160, 24);
-    ToolBar1->ShowCaptions = true;
-    struct Button {
-        TSpeedButton* TForm1::*button;
-        const char* name;
-        const char* caption;
-        const char* hint;
-    };
-    const Button buttons[] = {
-        {&F::SpeedButton2, "SpeedButton2", "SEND", "Передача"},
-        {&F::SpeedButton4, "SpeedButton4", "XON", "XON"},
-        {&F::SpeedButton3, "SpeedButton3", "BRK", "BRK"},
-        {&F::SpeedButton1, "SpeedButton1", "OPEN", "Подключиться к порту"},
-    };
-    for (const Button& design : buttons) {
-        auto* button = Put<TSpeedButton>(this, ToolBar1, design.name, 0, 0, 40, 22);
-        button->SetCaption(design.caption);
-        button->SetHint(design.hint);
-        this->*design.button = button;
-    }
-    ToolBar1->Arrange();
-    SpeedButton2->Font()->SetColor(clMaroon);
-    SpeedButton4->SetTransparent(true);
-    SpeedButton3->SetTransparent(false);
-
-    SpeedButton23 = Put<TSpeedButton>(this, GroupBox18, "SpeedButton23", 172, 138, 22, 22);
-    SpeedButton23->SetCaption("?");
-    SpeedButton23->SetHint("Инструкция");
-    SpeedButton23->SetFlat(true);
-
-    CheckBox1 = Put<TCheckBox>(this, GroupBox18, "CheckBox1", 8, 300, 80, 17);
-    CheckBox1->SetCaption("Монитор");
-    CheckBox1->SetChecked(true);
-    CheckBox1->SetVisible(false);
-
-    struct Lamp {
-        TStaticText* TForm1::*lamp;
-        const char* name;
-        const char* caption;
-    };
-    const Lamp lamps[] = {
-        {&F::StaticText1, "StaticText1", "RTS"}, {&F::StaticText2, "StaticText2", "DTR"},
-        {&F::StaticText3, "StaticText3", "XON"}, {&F::StaticText4, "StaticText4", "BRK"},
-        {&F::StaticText5, "StaticText5", "LOP"},
-    };
-    int top = 16;
-    for (const Lamp& design : lamps) {
-        auto* lamp = Put<TStaticText>(this, GroupBox18, design.name, 190, top, 28, 17);
-        lamp->SetCaption(design.caption);
-        lamp->SetBorderStyle(sbsSunken);
-        lamp->SetAlignment(taCenter);
-        this->*design.lamp = lamp;
-        top += 23;
-    }
-    StaticText5->SetHint("LOOP : Обратная связь");
-
-    Edit43 = Put<TEdit>(this, GroupBox18, "Edit43", 8, 166, 210, 21);
-    Edit43->SetText("AT Z E1 H1  test");
-    Edit43->SetHint("Введите данные или команды модема");
-    Memo1 = Put<TMemo>(this, GroupBox18, "Memo1", 8, 192, 105, 126);
-    Memo2 = Put<TMemo>(this, GroupBox18, "Memo2", 114, 192, 104, 126);
-    for (TMemo* memo : {Memo1, Memo2}) memo->SetScrollBars(ssVertical);
-}
-
-void TForm1::CreateLamps() {
-    GroupBox19 = Put<TGroupBox>(this, TabSheet2, "GroupBox19", 4, 4, 224, 324);
-    GroupBox19->SetCaption("UART команды");
-    struct Lamp {
-        TStaticText* TForm1::*lamp;
-        const char* caption;
-        const char* label;
-    };
-    const Lamp lamps[] = {
-        {&F::StaticText6, "TXE", "Передатчик пуст"},
-        {&F::StaticText7, "TBE", "Буфер перед. пуст"},
-        {&F::StaticText8, "FRM", "Ошибка блока"},
-        {&F::StaticText9, "PAR", "Ошибка пров. чётн."},
-        {&F::StaticText10, "OVR", "Ошибка переполнен."},
-        {&F::StaticText11, "RRD", "Данные нах. в приём."},
-        {&F::StaticText12, "PND", "Отсутс. прерывание"},
-        {&F::StaticText13, "DLB", "Установка скорости"},
-        {&F::StaticText14, "DCD", "Несущая передачи"},
-        {&F::StaticText15, "RI", "Звонок активен"},
-        {&F::StaticText16, "DSR", "Данные готовы"},
-        {&F::StaticText17, "CTS", "Сброс передачи"},
-        {&F::StaticText18, "OU1", "OUT1 Включен"},
-        {&F::StaticText19, "OU2", "OUT2 Включен"},
-        {&F::StaticText20, "RTS", "RTS   Включен"},
-        {&F::StaticText21, "DTR", "DTR   Включен"},
-        {&F::StaticText22, "BRK", "Останов. включен"},
-    };
-    int top = 16;
-    int number = 6;
-    for (const Lamp& design : lamps) {
-        auto* lamp =
-            Put<TStaticText>(this, GroupBox19, "StaticText" + IntToStr(number), 10, top, 30, 15);
-        lamp->SetCaption(design.caption);
-        lamp->SetBorderStyle(sbsSunken);
-        lamp->SetAlignment(taCenter);
-        PutLabel(this, GroupBox19, "Label" + IntToStr(23 + number), 48, top, design.label);
-        this->*design.lamp = lamp;
-        top += 18;
-        ++number;
-    }
 }
 
 void TForm1::BindHandlers() {

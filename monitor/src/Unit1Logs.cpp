@@ -1,8 +1,10 @@
 // The main window's two logs: the register-change log on the left, the data log on the right,
 // and the tools that search, show, clear, save and open them.
+#include "designer.h"
 #include "monitor/Unit1.h"
 #include "monitor/Unit2.h"
 #include "monitor/clock.h"
+#include "pictures.h"
 
 namespace {
 
@@ -214,4 +216,91 @@ void TForm1::BindLogHandlers() {
     SpeedButton30->OnClick = [this](TObject* s) { SpeedButton30Click(s); };
     RadioButton1->OnClick = [this](TObject* s) { RadioButton1Click(s); };
     RadioButton2->OnClick = [this](TObject* s) { RadioButton2Click(s); };
+}
+
+// ---- layout
+
+void TForm1::CreateLogs() {
+    RichEdit2 = Put<TRichEdit>(this, Panel7, "RichEdit2", 1, 1, 400, 194);
+    RichEdit2->SetAlign(alLeft);
+    RichEdit1 = Put<TRichEdit>(this, Panel7, "RichEdit1", 401, 1, 400, 194);
+    RichEdit1->SetAlign(alClient);
+    for (TRichEdit* log : {RichEdit1, RichEdit2}) {
+        log->PlainText = true;
+        log->SetScrollBars(ssVertical);
+        log->Font()->SetName("MS Sans Serif");
+        log->Font()->SetSize(8);
+        Paint(log, clBtnFace, clNavy);
+    }
+
+    FindDialog1 = new TFindDialog(this);
+    FindDialog1->Name = "FindDialog1";
+    const char* const logFilter =
+        "Текстовый LOG файл  (*.LOG.txt)|*.LOG.txt|Текстовый файл  (*.txt)|*.TXT";
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->Name = "SaveDialog1";
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->Name = "OpenDialog1";
+    for (TOpenDialog* dialog : {static_cast<TOpenDialog*>(SaveDialog1), OpenDialog1}) {
+        dialog->Filter = logFilter;
+        dialog->DefaultExt = "*.TXT";
+    }
+}
+
+void TForm1::CreateTools() {
+    ToolBar10 = Put<TToolBar>(this, TabSheet3, "ToolBar10", 4, 100, 224, 26);
+    ToolBar10->SetAlign(alNone);
+    ToolBar10->SetBounds(4, 100, 224, 26);
+    struct Tool {
+        TSpeedButton* TForm1::*button;
+        const char* name;
+        const char* hint;
+        const char* glyph;
+    };
+    const Tool tools[] = {
+        {&F::SpeedButton30, "SpeedButton30", "Открыть LOG файл", "Open.bmp"},
+        {&F::SpeedButton29, "SpeedButton29", "Сохранить LOG ", "Save.bmp"},
+        {&F::SpeedButton28, "SpeedButton28", "Очистить LOG", "Clear.bmp"},
+        {nullptr, "ToolButton1", "", ""},
+        {&F::SpeedButton27, "SpeedButton27", "Cмотреть LOG", "View.bmp"},
+        {&F::SpeedButton25, "SpeedButton25", "Найти в LOG файле то что надо", "Find.bmp"},
+        {&F::SpeedButton26, "SpeedButton26", "Помощь", "Help.bmp"},
+    };
+    for (const Tool& tool : tools) {
+        if (tool.button == nullptr) {
+            ToolButton1 = Put<TToolButton>(this, ToolBar10, tool.name, 0, 0, 8, 22);
+            ToolButton1->SetStyle(tbsSeparator);
+            continue;
+        }
+        auto* button = Put<TSpeedButton>(this, ToolBar10, tool.name, 0, 0, 23, 22);
+        button->SetHint(tool.hint);
+        LoadGlyph(button, tool.glyph);
+        this->*tool.button = button;
+    }
+    ToolBar10->Arrange();
+
+    GroupBox20 = Put<TGroupBox>(this, TabSheet3, "GroupBox20", 4, 130, 224, 40);
+    RadioButton1 = Put<TRadioButton>(this, GroupBox20, "RadioButton1", 8, 16, 34, 17);
+    RadioButton1->SetCaption("L");
+    RadioButton1->SetHint("Управлять левой панелью");
+    RadioButton1->SetChecked(true);
+    RadioButton2 = Put<TRadioButton>(this, GroupBox20, "RadioButton2", 48, 16, 34, 17);
+    RadioButton2->SetCaption("R");
+    RadioButton2->SetHint("Управлять правой панелью");
+    CheckBox3 = Put<TCheckBox>(this, GroupBox20, "CheckBox3", 96, 16, 120, 17);
+    CheckBox3->SetCaption("Mодал. окно");
+    CheckBox3->SetHint("Смотреть LOG файл в модальном окне");
+    CheckBox3->SetChecked(true);
+
+    CheckBox2 = Put<TCheckBox>(this, TabSheet3, "CheckBox2", 10, 178, 200, 17);
+    CheckBox2->SetCaption("Отслеживать данные");
+    CheckBox2->SetChecked(true);
+
+    Image1 = Put<TImage>(this, TabSheet3, "Image1", 10, 204, 32, 32);
+    Image2 = Put<TImage>(this, TabSheet3, "Image2", 52, 204, 132, 34);
+    LoadPicture(Image1, "Icon.bmp");
+    LoadPicture(Image2, "Logo.bmp");
+    StaticText23 = Put<TStaticText>(this, TabSheet3, "StaticText23", 80, 250, 80, 17);
+    StaticText23->SetCaption("2003 - 2004");
+    StaticText23->Font()->SetColor(clBlue);
 }

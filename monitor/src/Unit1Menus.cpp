@@ -1,6 +1,7 @@
 // The main window's menu bar: items that press a button of the window, the driver switch,
 // automatic sizing, the register-input lock and the information boxes.
 #include "contacts.h"
+#include "designer.h"
 #include "monitor/Unit1.h"
 #include "win/user.h"
 
@@ -144,4 +145,68 @@ void TForm1::BindMenuHandlers() {
         (this->*binding.item)->OnClick = [this, click = binding.click](TObject* s) {
             (this->*click)(s);
         };
+}
+
+// ---- layout
+
+void TForm1::CreateMenu() {
+    MainMenu1 = new TMainMenu(this);
+    MainMenu1->Name = "MainMenu1";
+    struct Item {
+        TMenuItem* TForm1::*item;
+        TMenuItem* TForm1::*parent;  // nullptr: the menu bar
+        const char* name;
+        const char* caption;
+        const char* shortCut;
+    };
+    const Item items[] = {
+        {&F::N1, nullptr, "N1", "Файл", ""},
+        {&F::N5, &F::N1, "N5", "Открыть LOG файл", "Ctrl+O"},
+        {&F::LOG1, &F::N1, "LOG1", "Сохранить LOG как...", "Ctrl+S"},
+        {&F::N7, &F::N1, "N7", "-", ""},
+        {&F::N6, &F::N1, "N6", "Выход", "Ctrl+X"},
+        {&F::N8, nullptr, "N8", "Правка", ""},
+        {&F::CLOG1, &F::N8, "CLOG1", "Cмотреть LOG", "F2"},
+        {&F::N9, &F::N8, "N9", "Поиск", "Ctrl+F"},
+        {&F::N10, &F::N8, "N10", "-", ""},
+        {&F::LOG2, &F::N8, "LOG2", "Очистить LOG", "Ctrl+Del"},
+        {&F::N23, &F::N8, "N23", "-", ""},
+        {&F::N24, &F::N8, "N24", "Изменить размер", "Ctrl+R"},
+        {&F::N2, nullptr, "N2", "Порт", ""},
+        {&F::N25, &F::N2, "N25", "Запретить ввод с контроллера", "Shift+F12"},
+        {&F::N3, nullptr, "N3", "Управление", ""},
+        {&F::N13, &F::N3, "N13", "-", ""},
+        {&F::N11, &F::N3, "N11", "Подключить / отключить приёмопередатчик к COM ", "Ins"},
+        {&F::N12, &F::N3, "N12", "-", ""},
+        {&F::N14, &F::N3, "N14", "Передача", "F12"},
+        {&F::N15, &F::N3, "N15", "-", ""},
+        {&F::XON1, &F::N3, "XON1", "XON", "Ctrl+Alt+X"},
+        {&F::BREK1, &F::N3, "BREK1", "BREK", "Ctrl+Alt+B"},
+        {&F::N17, &F::N3, "N17", "-", ""},
+        {&F::N18, &F::N3, "N18", "Активировать при подключении сигналы ", ""},
+        {&F::NRTS, &F::N18, "NRTS", "RTS", ""},
+        {&F::NDTR, &F::N18, "NDTR", "DTR", ""},
+        {&F::N19, &F::N3, "N19", "Открыть  драйвер", ""},
+        {&F::N20, &F::N3, "N20", "Переустановить драйвер", ""},
+        {&F::N21, &F::N3, "N21", "-", ""},
+        {&F::N22, &F::N3, "N22", "Использов. звуковые подтвержд.", "F4"},
+        {&F::N4, nullptr, "N4", "Помощь", ""},
+        {&F::Help1, &F::N4, "Help1", "Help", ""},
+        {&F::N16, &F::N4, "N16", "О программе", ""},
+        {&F::N26, &F::N4, "N26", "Обратная связь", ""},
+        {&F::N27, &F::N4, "N27", "Благодарности", ""},
+        {&F::N28, &F::N4, "N28", "Срытый", "F1"},
+    };
+    for (const Item& design : items) {
+        auto* item = new TMenuItem(this);
+        item->Name = design.name;
+        item->SetCaption(design.caption);
+        if (*design.shortCut != 0) item->SetShortCut(TextToShortCut(design.shortCut));
+        TMenuItem* parent = design.parent ? this->*design.parent : MainMenu1->Items();
+        parent->Add(item);
+        this->*design.item = item;
+    }
+    N22->SetChecked(true);
+    N28->SetVisible(false);
+    SetMenu(MainMenu1);
 }

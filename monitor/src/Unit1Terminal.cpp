@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "designer.h"
 #include "monitor/Unit1.h"
 #include "vcl/cp1251.h"
 
@@ -313,4 +314,176 @@ void TForm1::SetLamps() {
     const bool serial = base == "COM1" || base == "COM2" || base == "COM3" || base == "COM4";
     for (const Lamp& lamp : kUartLamps)
         Light(this->*lamp.lamp, serial && ReadRegisterBit(lamp.bit), lamp.lit);
+}
+
+// ---- layout
+
+void TForm1::CreateTerminal() {
+    GroupBox18 = Put<TGroupBox>(this, TabSheet1, "GroupBox18", 4, 4, 224, 324);
+    GroupBox18->SetCaption("UART приёмопередатчик");
+    PutLabel(this, GroupBox18, "Label27", 8, 58, "Биты     Скорость");
+    PutLabel(this, GroupBox18, "Label28", 8, 98, "Стоп бит Чётность");
+
+    struct Combo {
+        TComboBox* TForm1::*combo;
+        const char* name;
+        int left, top, width;
+        const char* text;
+        const char* hint;
+        std::initializer_list<const char*> items;
+    };
+    const Combo combos[] = {
+        {&F::ComboBox2,
+         "ComboBox2",
+         8,
+         16,
+         80,
+         "Com1",
+         "Выберите порт",
+         {"Com1", "Com2", "Com3", "Com4"}},
+        {&F::ComboBox3, "ComboBox3", 8, 72, 50, "8", "Биты данных", {"--", "5", "6", "7", "8", ""}},
+        {&F::ComboBaudrate,
+         "ComboBaudrate",
+         62,
+         72,
+         100,
+         "br9600",
+         "Битрейт",
+         {"cbr110", "cbr300", "cbr600", "cbr1200", "cbr2400", "cbr4800", "cbr9600", "cbr14400",
+          "cbr19200", "cbr38400", "cbr56000", "cbr57600", "cbr115200", "cbr128000", "cbr256000",
+          ""}},
+        {&F::ComboBox4, "ComboBox4", 8, 112, 50, "10", "Стоп бит", {"10", "15", "20"}},
+        {&F::ComboBox5,
+         "ComboBox5",
+         62,
+         112,
+         100,
+         "    Нет ",
+         "Проверка чётности",
+         {"Нет", "Нечётн. ", "Чётная", "только 1", "только 0"}},
+        {&F::ComboBox6,
+         "ComboBox6",
+         92,
+         16,
+         70,
+         "CTS",
+         "Контроль ошибок",
+         {"CTS", "RTS", "DTR", "Нет", "Прогр."}},
+    };
+    for (const Combo& design : combos) {
+        auto* combo = Put<TComboBox>(this, GroupBox18, design.name, design.left, design.top,
+                                     design.width, 21);
+        combo->SetStyle(csDropDown);
+        AddItems(combo, design.items);
+        combo->SetText(design.text);
+        combo->SetHint(design.hint);
+        this->*design.combo = combo;
+    }
+
+    ToolBar1 = Put<TToolBar>(this, GroupBox18, "ToolBar1", 8, 138, 160, 24);
+    ToolBar1->SetAlign(alNone);
+    ToolBar1->SetBounds(8, 138, 160, 24);
+    ToolBar1->ShowCaptions = true;
+    struct Button {
+        TSpeedButton* TForm1::*button;
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    const Button buttons[] = {
+        {&F::SpeedButton2, "SpeedButton2", "SEND", "Передача"},
+        {&F::SpeedButton4, "SpeedButton4", "XON", "XON"},
+        {&F::SpeedButton3, "SpeedButton3", "BRK", "BRK"},
+        {&F::SpeedButton1, "SpeedButton1", "OPEN", "Подключиться к порту"},
+    };
+    for (const Button& design : buttons) {
+        auto* button = Put<TSpeedButton>(this, ToolBar1, design.name, 0, 0, 40, 22);
+        button->SetCaption(design.caption);
+        button->SetHint(design.hint);
+        this->*design.button = button;
+    }
+    ToolBar1->Arrange();
+    SpeedButton2->Font()->SetColor(clMaroon);
+    SpeedButton4->SetTransparent(true);
+    SpeedButton3->SetTransparent(false);
+
+    SpeedButton23 = Put<TSpeedButton>(this, GroupBox18, "SpeedButton23", 172, 138, 22, 22);
+    SpeedButton23->SetCaption("?");
+    SpeedButton23->SetHint("Инструкция");
+    SpeedButton23->SetFlat(true);
+
+    CheckBox1 = Put<TCheckBox>(this, GroupBox18, "CheckBox1", 8, 300, 80, 17);
+    CheckBox1->SetCaption("Монитор");
+    CheckBox1->SetChecked(true);
+    CheckBox1->SetVisible(false);
+
+    struct Lamp {
+        TStaticText* TForm1::*lamp;
+        const char* name;
+        const char* caption;
+    };
+    const Lamp lamps[] = {
+        {&F::StaticText1, "StaticText1", "RTS"}, {&F::StaticText2, "StaticText2", "DTR"},
+        {&F::StaticText3, "StaticText3", "XON"}, {&F::StaticText4, "StaticText4", "BRK"},
+        {&F::StaticText5, "StaticText5", "LOP"},
+    };
+    int top = 16;
+    for (const Lamp& design : lamps) {
+        auto* lamp = Put<TStaticText>(this, GroupBox18, design.name, 190, top, 28, 17);
+        lamp->SetCaption(design.caption);
+        lamp->SetBorderStyle(sbsSunken);
+        lamp->SetAlignment(taCenter);
+        this->*design.lamp = lamp;
+        top += 23;
+    }
+    StaticText5->SetHint("LOOP : Обратная связь");
+
+    Edit43 = Put<TEdit>(this, GroupBox18, "Edit43", 8, 166, 210, 21);
+    Edit43->SetText("AT Z E1 H1  test");
+    Edit43->SetHint("Введите данные или команды модема");
+    Memo1 = Put<TMemo>(this, GroupBox18, "Memo1", 8, 192, 105, 126);
+    Memo2 = Put<TMemo>(this, GroupBox18, "Memo2", 114, 192, 104, 126);
+    for (TMemo* memo : {Memo1, Memo2}) memo->SetScrollBars(ssVertical);
+}
+
+void TForm1::CreateLamps() {
+    GroupBox19 = Put<TGroupBox>(this, TabSheet2, "GroupBox19", 4, 4, 224, 324);
+    GroupBox19->SetCaption("UART команды");
+    struct Lamp {
+        TStaticText* TForm1::*lamp;
+        const char* caption;
+        const char* label;
+    };
+    const Lamp lamps[] = {
+        {&F::StaticText6, "TXE", "Передатчик пуст"},
+        {&F::StaticText7, "TBE", "Буфер перед. пуст"},
+        {&F::StaticText8, "FRM", "Ошибка блока"},
+        {&F::StaticText9, "PAR", "Ошибка пров. чётн."},
+        {&F::StaticText10, "OVR", "Ошибка переполнен."},
+        {&F::StaticText11, "RRD", "Данные нах. в приём."},
+        {&F::StaticText12, "PND", "Отсутс. прерывание"},
+        {&F::StaticText13, "DLB", "Установка скорости"},
+        {&F::StaticText14, "DCD", "Несущая передачи"},
+        {&F::StaticText15, "RI", "Звонок активен"},
+        {&F::StaticText16, "DSR", "Данные готовы"},
+        {&F::StaticText17, "CTS", "Сброс передачи"},
+        {&F::StaticText18, "OU1", "OUT1 Включен"},
+        {&F::StaticText19, "OU2", "OUT2 Включен"},
+        {&F::StaticText20, "RTS", "RTS   Включен"},
+        {&F::StaticText21, "DTR", "DTR   Включен"},
+        {&F::StaticText22, "BRK", "Останов. включен"},
+    };
+    int top = 16;
+    int number = 6;
+    for (const Lamp& design : lamps) {
+        auto* lamp =
+            Put<TStaticText>(this, GroupBox19, "StaticText" + IntToStr(number), 10, top, 30, 15);
+        lamp->SetCaption(design.caption);
+        lamp->SetBorderStyle(sbsSunken);
+        lamp->SetAlignment(taCenter);
+        PutLabel(this, GroupBox19, "Label" + IntToStr(23 + number), 48, top, design.label);
+        this->*design.lamp = lamp;
+        top += 18;
+        ++number;
+    }
 }

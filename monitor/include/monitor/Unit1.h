@@ -300,6 +300,7 @@ class TForm1 : public TForm {
 
   private:
     void CreateFrame();
+    void CreateLogs();
     void CreateMenu();
     void CreateRegisterView();
     void CreateBaseChoice();

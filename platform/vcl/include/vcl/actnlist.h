@@ -4,6 +4,10 @@
 // edit actions act on the focused edit control (TEdit or a memo) of the active form; each is
 // enabled only when it can act: copy, cut and delete need a selection, paste needs text on the
 // clipboard, undo needs a step to undo, select all needs text.
+//
+// Differs from the library it stands in for: only plain actions and the six standard edit
+// actions; an action's state is brought up to date by Update() when a menu or the shortcut
+// dispatch asks, not in idle time.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,7 @@
 // Speed buttons and bitmap buttons. Main thread only.
+//
+// Differs from the library it stands in for: the glyphs of the bitmap button kinds are drawn by
+// Qt's style, not the library's own pictures.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,8 @@
 // Persistent objects, components and string lists.
 // Main-thread classes: a component tree and a string list belong to one thread at a time.
+//
+// Differs from the library it stands in for: events are std::function values bound in code
+// (not method pointers); string list files are always code page 1251 with CR LF.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,8 @@
 // Common controls: rich edit (plain text), page control, tool bar, status bar. Main thread
 // only; event rules in vcl/controls.h.
+//
+// Differs from the library it stands in for: the rich edit has no formatting (plain text only);
+// the tool bar lays its controls out by order of insertion, not by position.
 #pragma once
 
 #include <memory>

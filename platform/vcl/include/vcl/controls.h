@@ -11,6 +11,9 @@
 //   - A text (Text, Caption, Lines) is replaced only when it differs, and each replacement runs
 //     the control's OnChange, also when the program wrote it. The same "only when it differs"
 //     holds for Color and Font.
+//
+// Differs from the library it stands in for: properties are member functions (Left(),
+// SetLeft()); a control is laid out and painted by Qt; streaming of form files is absent.
 #pragma once
 
 #include <vector>

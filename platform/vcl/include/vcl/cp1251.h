@@ -1,5 +1,8 @@
 // Code page 1251, the byte form of every text that leaves or enters the program (files, serial
 // data). Thread-safe.
+//
+// No counterpart in the library it stands in for, whose strings are code page bytes: here
+// strings are UTF-8 and this is the conversion at the byte boundaries.
 #pragma once
 
 #include <cstddef>

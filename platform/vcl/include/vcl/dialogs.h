@@ -4,6 +4,8 @@
 // and gives true when the user confirmed. The find dialog is modeless: Execute shows it and
 // returns at once; each "find next" runs OnFind. While a test responder is installed
 // (vcl/testing.h) no Qt dialog opens: the responder answers.
+//
+// Differs from the library it stands in for: Qt's own dialogs are shown, not the system's.
 #pragma once
 
 #include <memory>

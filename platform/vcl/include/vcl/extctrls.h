@@ -1,4 +1,7 @@
 // Panels, images and timers. Main thread only.
+//
+// Differs from the library it stands in for: timers are Qt timers of the message loop;
+// tests can tick them by hand (Fire, manual ticks).
 #pragma once
 
 #include <memory>

@@ -11,6 +11,9 @@
 //   - message boxes (ShowMessage, Application->MessageBox) and the common dialogs (open, save,
 //     font, colour, find) are no forms: neither showing nor closing them changes the active
 //     form, and switching to another application does not either.
+//
+// Differs from the library it stands in for: forms are built in code (no form files); the
+// active form is the library's own record, not the window system's focus.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,6 @@
 // The progress gauge. Main thread only.
+//
+// Differs from the library it stands in for: drawn with Qt's painter, in the same five kinds.
 #pragma once
 
 #include "vcl/controls.h"

@@ -1,4 +1,7 @@
 // Colours, fonts and pictures. Main thread only.
+//
+// Differs from the library it stands in for: fonts and colours map to Qt's; bitmaps load
+// through Qt's image readers, JPEG through libjpeg; no canvas drawing.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,9 @@
 // menu and action lists (see TCustomForm::IsShortCut), then to the focused control. Hidden
 // items keep their shortcuts; among items with the same shortcut the first in menu order wins;
 // a disabled item uses up its key without running.
+//
+// Differs from the library it stands in for: the menu bar is a Qt menu bar rebuilt from the
+// items; no pop-up menus.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,7 @@
 // The root of every class of the component library.
+//
+// Differs from the library it stands in for: String is std::string holding UTF-8, not a code
+// page string; objects are C++ objects freed with delete (or by their owner).
 #pragma once
 
 #include <string>

@@ -3,6 +3,9 @@
 // OpenKey: a key starting with "\" is taken from the root key, any other from the key open now
 // (or the root when none is). ReadString of a missing value gives "" without a raise; the
 // other reads raise ERegistryException for a missing value or one of another type.
+//
+// Differs from the library it stands in for: the keys live in the Windows layer's hive files
+// of the emulated Windows, not in a system registry.
 #pragma once
 
 #include "vcl/classes.h"

@@ -1,5 +1,8 @@
 // Sets of enumeration values, as the library's properties use them (font styles, border icons,
 // event kinds). Values 0 to 63.
+//
+// Differs from the library it stands in for: a set is this class template, not a language
+// set; << adds, >> removes, + * - as union, intersection, difference.
 #pragma once
 
 #include <cstdint>

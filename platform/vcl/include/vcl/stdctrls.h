@@ -5,6 +5,9 @@
 // list or each character typed (which leaves no item chosen: ItemIndex -1). A text or item
 // index set by the program replaces the text without OnChange, as the system's combo box
 // sends no change notice for it.
+//
+// Differs from the library it stands in for: properties are member functions; a memo keeps
+// its lines as plain text in a Qt edit.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,7 @@
 // Run-time library: exceptions and conversions.
+//
+// Differs from the library it stands in for: only the exceptions and conversions the programs
+// call.
 #pragma once
 
 #include <cstdint>

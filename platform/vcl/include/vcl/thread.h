@@ -12,6 +12,9 @@
 //   - Synchronize: any thread; from the main thread it runs the method at once.
 //   - CheckSynchronize: the main thread only (EThread otherwise).
 //   - SetWakeMainThread: the main thread, before any thread starts.
+//
+// Differs from the library it stands in for: threads are std::thread; Priority is applied as
+// far as the system lets a user change scheduling.
 #pragma once
 
 #include <atomic>

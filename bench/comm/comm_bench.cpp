@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "hw/null_modem_link.h"
 #include "hw/pc.h"
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 #include "ports/CommInt.h"
 #include "vcl/thread.h"
 

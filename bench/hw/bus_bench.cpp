@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "hw/pc.h"
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 
 namespace {
 

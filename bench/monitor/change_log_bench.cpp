@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "hw/pc.h"
-#include "hw/register_file.h"
+#include "hw/testing/register_file.h"
 #include "quillet_session.h"
 #include "win/testing/emulated_windows.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hw/pc.h"
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 #include "quillet_session.h"
 #include "win/testing/emulated_windows.h"
 

@@ -1,5 +1,5 @@
 // The UART lamps and the terminal lamps, set at the end of each poll tick from single reads.
-#include "hw/register_file.h"
+#include "hw/testing/register_file.h"
 #include "terminal_fixture.h"
 
 namespace quillet_test {

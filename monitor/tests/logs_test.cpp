@@ -2,7 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "hw/register_file.h"
+#include "hw/testing/register_file.h"
 #include "monitor/clock.h"
 #include "windows_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <climits>
 
 #include "fixture.h"
-#include "hw/register_file.h"
+#include "hw/testing/register_file.h"
 #include "hw/uart16550.h"
 
 namespace quillet_test {

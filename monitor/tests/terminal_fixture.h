@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "fixture.h"
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 #include "vcl/cp1251.h"
 #include "vcl/testing.h"
 

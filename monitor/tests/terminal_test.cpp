@@ -2,6 +2,7 @@
 // closing, sending, receiving lines, the line settings, XON and break, events and line errors.
 #include <string>
 
+#include "hw/pty_line.h"
 #include "terminal_fixture.h"
 #include "win/comm.h"
 

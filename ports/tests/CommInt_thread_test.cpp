@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "comm_fixture.h"
+#include "hw/loopback_plug.h"
 #include "ports/CommInt.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hw/pc.h"
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 #include "ports/CommInt.h"
 #include "vcl/thread.h"
 

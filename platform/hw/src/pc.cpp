@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "hw/dev_port.h"
-#include "hw/serial_line.h"
+#include "hw/loopback_plug.h"
+#include "hw/null_modem_link.h"
+#include "hw/pty_line.h"
 
 namespace hw {
 

@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "hw/serial_line.h"
+#include "hw/pty_line.h"
+#include "hw/uart16550.h"
 
 namespace hw {
 

@@ -5,7 +5,7 @@
 #include "hw/bus.h"
 #include "hw/clock.h"
 #include "hw/pc.h"
-#include "hw/register_file.h"
+#include "hw/testing/register_file.h"
 
 namespace {
 

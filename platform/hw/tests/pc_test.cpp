@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "hw/dev_port.h"
+#include "hw/loopback_plug.h"
+#include "hw/null_modem_link.h"
 #include "hw/pc.h"
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 
 namespace {
 

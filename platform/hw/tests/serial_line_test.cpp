@@ -12,7 +12,10 @@
 
 #include "hw/bus.h"
 #include "hw/clock.h"
-#include "hw/serial_line.h"
+#include "hw/loopback_plug.h"
+#include "hw/null_modem_link.h"
+#include "hw/pty_line.h"
+#include "hw/testing/test_line.h"
 #include "hw/uart16550.h"
 
 namespace {

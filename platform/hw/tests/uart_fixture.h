@@ -7,7 +7,7 @@
 
 #include "hw/bus.h"
 #include "hw/clock.h"
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 #include "hw/uart16550.h"
 
 namespace hwtest {

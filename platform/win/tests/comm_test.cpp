@@ -10,8 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "hw/null_modem_link.h"
 #include "hw/pc.h"
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 #include "win/windows.h"
 
 namespace {

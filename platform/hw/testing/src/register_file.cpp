@@ -1,4 +1,4 @@
-#include "hw/register_file.h"
+#include "hw/testing/register_file.h"
 
 #include <stdexcept>
 

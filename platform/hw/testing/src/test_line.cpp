@@ -1,87 +1,10 @@
-#include "hw/serial_line.h"
+#include "hw/testing/test_line.h"
 
 #include <stdexcept>
 
+#include "hw/bus.h"
+
 namespace hw {
-
-namespace {
-
-Frame break_frame() {
-    Frame frame;
-    frame.is_break = true;
-    return frame;
-}
-
-// A receiver sees a break once the line has been spacing for a whole frame.
-void break_after_frame_time(Uart16550& to, const LineOutputs& from) {
-    if (from.brk) to.send_to_receiver(break_frame());
-}
-
-}  // namespace
-
-void LoopbackPlug::plug_into(Uart16550& uart) {
-    uart.attach_line(std::make_shared<LoopbackPlug>());
-}
-
-void LoopbackPlug::attached(Uart16550& uart) {
-    outputs_changed(uart, uart.line_outputs());
-}
-
-void LoopbackPlug::frame_sent(Uart16550& uart, const Frame& frame) {
-    uart.receive(frame);
-}
-
-void LoopbackPlug::outputs_changed(Uart16550& uart, const LineOutputs& outputs) {
-    ModemInputs in;
-    in.cts = outputs.rts;
-    in.dsr = outputs.dtr;
-    in.dcd = outputs.dtr;
-    uart.set_modem_inputs(in);
-    break_after_frame_time(uart, outputs);
-}
-
-void NullModemLink::connect(Uart16550& a, Uart16550& b) {
-    if (&a.bus() != &b.bus()) throw std::invalid_argument("null-modem link across two buses");
-    Bus::Lock lock(a.bus());
-    a.attach_line(std::make_shared<NullModemLink>(b));
-    b.attach_line(std::make_shared<NullModemLink>(a));
-}
-
-void NullModemLink::wire(Uart16550& to, const LineOutputs& from) {
-    ModemInputs in;
-    in.cts = from.rts;
-    in.dsr = from.dtr;
-    in.dcd = from.dtr;
-    to.set_modem_inputs(in);
-}
-
-void NullModemLink::attached(Uart16550& uart) {
-    self_ = &uart;
-    if (!peer_) return;
-    wire(*peer_, uart.line_outputs());
-    wire(uart, peer_->line_outputs());
-}
-
-void NullModemLink::detached(Uart16550& uart) {
-    self_ = nullptr;
-    if (!peer_) return;
-    // The peer's cable now leads nowhere.
-    if (auto* far = dynamic_cast<NullModemLink*>(peer_->line().get()); far && far->peer_ == &uart) {
-        far->peer_ = nullptr;
-        peer_->set_modem_inputs(ModemInputs{});
-    }
-    peer_ = nullptr;
-}
-
-void NullModemLink::frame_sent(Uart16550&, const Frame& frame) {
-    if (peer_) peer_->receive(frame);
-}
-
-void NullModemLink::outputs_changed(Uart16550&, const LineOutputs& outputs) {
-    if (!peer_) return;
-    wire(*peer_, outputs);
-    break_after_frame_time(*peer_, outputs);
-}
 
 std::shared_ptr<TestLine> TestLine::attach_to(Uart16550& uart) {
     auto line = std::make_shared<TestLine>();
@@ -144,7 +67,9 @@ void TestLine::inject_framing_error(std::uint8_t data) {
 }
 
 void TestLine::inject_break() {
-    inject_frame(break_frame());
+    Frame frame;
+    frame.is_break = true;
+    inject_frame(frame);
 }
 
 void TestLine::set_modem(const ModemInputs& inputs) {

@@ -1,4 +1,5 @@
-// Plain ports that read back what was last written or set: a stand-in device for fixtures.
+// Plain ports that read back what was last written or set: a stand-in device for
+// fixtures (target kit_hw_testing).
 #pragma once
 
 #include <cstdint>

@@ -10,22 +10,67 @@ namespace win::comm {
 
 namespace {
 
-constexpr BYTE kLcrDlab = 0x80;
+// The 16550A as the driver knows it: its registers, offsets from the base port, and their bits.
+constexpr unsigned kData = 0;  // receive buffer (read), transmit holding (write); DLL with DLAB
+constexpr unsigned kIer = 1;   // DLM with DLAB
+constexpr unsigned kIir = 2;   // read
+constexpr unsigned kFcr = 2;   // write
+constexpr unsigned kLcr = 3;
+constexpr unsigned kMcr = 4;
+constexpr unsigned kLsr = 5;
+constexpr unsigned kMsr = 6;
+
+constexpr BYTE kIerReceived = 0x01;
+constexpr BYTE kIerTransmitterEmpty = 0x02;
+constexpr BYTE kIerLineStatus = 0x04;
+constexpr BYTE kIerModemStatus = 0x08;
+constexpr BYTE kIerAll = kIerReceived | kIerTransmitterEmpty | kIerLineStatus | kIerModemStatus;
+
+constexpr BYTE kIirNonePending = 0x01;
+constexpr BYTE kIirCause = 0x0E;
+constexpr BYTE kIirModemStatus = 0x00;
+constexpr BYTE kIirTransmitterEmpty = 0x02;
+constexpr BYTE kIirReceived = 0x04;
+constexpr BYTE kIirLineStatus = 0x06;
+constexpr BYTE kIirReceiveTimeout = 0x0C;
+
+constexpr BYTE kFcrEnable = 0x01;
+constexpr BYTE kFcrClearReceive = 0x02;
+constexpr BYTE kFcrClearTransmit = 0x04;
+constexpr BYTE kFcrTrigger8 = 0x80;  // receive interrupt at 8 bytes
+constexpr BYTE kFcrReset = kFcrEnable | kFcrClearReceive | kFcrClearTransmit;
+
+constexpr BYTE kLcrTwoStopBits = 0x04;  // 1.5 with 5 data bits
+constexpr BYTE kLcrParity = 0x08;
+constexpr BYTE kLcrEvenParity = 0x10;
+constexpr BYTE kLcrStickParity = 0x20;
 constexpr BYTE kLcrBreak = 0x40;
+constexpr BYTE kLcrDlab = 0x80;
+constexpr BYTE kLcrEightBits = 0x03;
+// By the DCB's parity: none, odd, even, mark, space.
+constexpr BYTE kParityBits[] = {0, kLcrParity, kLcrParity | kLcrEvenParity,
+                                kLcrParity | kLcrStickParity,
+                                kLcrParity | kLcrEvenParity | kLcrStickParity};
+
 constexpr BYTE kMcrDtr = 0x01;
 constexpr BYTE kMcrRts = 0x02;
-constexpr BYTE kMcrOut2 = 0x08;
-constexpr BYTE kLsrDr = 0x01;
-constexpr BYTE kLsrOe = 0x02;
-constexpr BYTE kLsrPe = 0x04;
-constexpr BYTE kLsrFe = 0x08;
-constexpr BYTE kLsrBi = 0x10;
-constexpr BYTE kIerAll = 0x0F;
-constexpr BYTE kFcrReset = 0x07;     // enable, clear both FIFOs
-constexpr BYTE kFcrTrigger8 = 0x81;  // enable, receive trigger at 8 bytes
-constexpr unsigned kTxFifo = hw::Uart16550::kFifoSize;
+constexpr BYTE kMcrOut2 = 0x08;  // lets the interrupt out to the PC
 
-constexpr BYTE kParityBits[] = {0x00, 0x08, 0x18, 0x28, 0x38};
+constexpr BYTE kLsrDataReady = 0x01;
+constexpr BYTE kLsrOverrun = 0x02;
+constexpr BYTE kLsrParity = 0x04;
+constexpr BYTE kLsrFraming = 0x08;
+constexpr BYTE kLsrBreak = 0x10;
+
+constexpr BYTE kMsrDeltaCts = 0x01;
+constexpr BYTE kMsrDeltaDsr = 0x02;
+constexpr BYTE kMsrRingEnded = 0x04;
+constexpr BYTE kMsrDeltaDcd = 0x08;
+// CTS, DSR, RI, DCD: bits 4-7, the same bits as MS_CTS_ON .. MS_RLSD_ON.
+constexpr BYTE kMsrLines = 0xF0;
+
+constexpr unsigned kFifoDepth = 16;
+constexpr unsigned kDivisorClock = 115200;  // the rate of divisor 1
 
 DWORD DtrControl(const DCB& dcb) {
     return (dcb.Flags & dcb::fDtrControlMask) >> dcb::fDtrControlShift;
@@ -37,10 +82,10 @@ DWORD RtsControl(const DCB& dcb) {
 
 // The divisor for a rate, or 0 when the chip's clock cannot make it within 1%.
 unsigned DivisorFor(DWORD baud) {
-    const double exact = static_cast<double>(hw::Uart16550::kBaudClock) / baud;
+    const double exact = static_cast<double>(kDivisorClock) / baud;
     const long divisor = std::lround(exact);
     if (divisor < 1 || divisor > 0xFFFF) return 0;
-    const double actual = static_cast<double>(hw::Uart16550::kBaudClock) / divisor;
+    const double actual = static_cast<double>(kDivisorClock) / divisor;
     if (std::fabs(actual - baud) > baud / 100.0) return 0;
     return static_cast<unsigned>(divisor);
 }
@@ -54,10 +99,10 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
         std::lock_guard lock(mutex_);
         uart_.set_interrupt_handler(nullptr);
         hw::Bus::Lock bus(bus_);
-        Out(hw::kIer, 0);
-        Out(hw::kMcr, 0);
-        Out(hw::kLcr, static_cast<BYTE>(lcr_ & ~kLcrBreak));
-        Out(hw::kIirFcr, kFcrReset);
+        Out(kIer, 0);
+        Out(kMcr, 0);
+        Out(kLcr, static_cast<BYTE>(lcr_ & ~kLcrBreak));
+        Out(kFcr, kFcrReset);
     }
 
     void Begin() {
@@ -73,15 +118,15 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
                 service();
         });
         hw::Bus::Lock bus(bus_);
-        Out(hw::kIer, 0);
-        Out(hw::kIirFcr, kFcrReset);
-        Out(hw::kIirFcr, kFcrTrigger8);
+        Out(kIer, 0);
+        Out(kFcr, kFcrReset);
+        Out(kFcr, kFcrEnable | kFcrTrigger8);
         Program(State());
-        In(hw::kLsr);
-        In(hw::kRbrThr);
-        In(hw::kIirFcr);
-        msr_ = In(hw::kMsr) & 0xF0;
-        Out(hw::kIer, kIerAll);
+        In(kLsr);
+        In(kData);
+        In(kIir);
+        msr_ = In(kMsr) & kMsrLines;
+        Out(kIer, kIerAll);
     }
 
   protected:
@@ -111,11 +156,11 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
                 break;
             case SETBREAK:
                 lcr_ |= kLcrBreak;
-                Out(hw::kLcr, lcr_);
+                Out(kLcr, lcr_);
                 break;
             case CLRBREAK:
                 lcr_ &= static_cast<BYTE>(~kLcrBreak);
-                Out(hw::kLcr, lcr_);
+                Out(kLcr, lcr_);
                 Transmit();
                 break;
             case SETXOFF:
@@ -148,12 +193,12 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
 
     void PurgeDevice(DWORD flags) override {
         BYTE fcr = 0;
-        if (flags & PURGE_RXCLEAR) fcr |= 0x02;
-        if (flags & PURGE_TXCLEAR) fcr |= 0x04;
+        if (flags & PURGE_RXCLEAR) fcr |= kFcrClearReceive;
+        if (flags & PURGE_TXCLEAR) fcr |= kFcrClearTransmit;
         if (fcr == 0) return;
         hw::Bus::Lock bus(bus_);
-        Out(hw::kIirFcr, static_cast<BYTE>(kFcrTrigger8 | fcr));
-        if (flags & PURGE_TXCLEAR) tx_free_ = kTxFifo;
+        Out(kFcr, static_cast<BYTE>(kFcrEnable | kFcrTrigger8 | fcr));
+        if (flags & PURGE_TXCLEAR) tx_free_ = kFifoDepth;
     }
 
     void HoldFlags(COMSTAT& stat) override {
@@ -192,22 +237,23 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     void SetMcr(BYTE mcr) {
         if (mcr == mcr_) return;
         mcr_ = mcr;
-        Out(hw::kMcr, mcr_);
+        Out(kMcr, mcr_);
     }
 
     // With the bus locked, so that no interrupt is serviced half-way.
     void Program(const DCB& dcb) {
         const unsigned divisor = DivisorFor(dcb.BaudRate);
-        BYTE lcr = static_cast<BYTE>((dcb.ByteSize - 5) | (dcb.StopBits != ONESTOPBIT ? 0x04 : 0) |
+        BYTE lcr = static_cast<BYTE>((dcb.ByteSize - 5) |
+                                     (dcb.StopBits != ONESTOPBIT ? kLcrTwoStopBits : 0) |
                                      kParityBits[dcb.Parity]);
         lcr |= lcr_ & kLcrBreak;
-        Out(hw::kLcr, static_cast<BYTE>(lcr | kLcrDlab));
-        Out(hw::kRbrThr, static_cast<BYTE>(divisor & 0xFF));
-        Out(hw::kIer, static_cast<BYTE>(divisor >> 8));
-        Out(hw::kLcr, lcr);
+        Out(kLcr, static_cast<BYTE>(lcr | kLcrDlab));
+        Out(kData, static_cast<BYTE>(divisor & 0xFF));
+        Out(kIer, static_cast<BYTE>(divisor >> 8));
+        Out(kLcr, lcr);
         lcr_ = lcr;
         mcr_ = HandshakeMcr(dcb);
-        Out(hw::kMcr, mcr_);
+        Out(kMcr, mcr_);
     }
 
     bool TxHeld() const {
@@ -221,15 +267,15 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     void Transmit() {
         if (lcr_ & kLcrBreak) return;
         if (control_ && tx_free_ > 0) {
-            Out(hw::kRbrThr, *control_);
+            Out(kData, *control_);
             control_.reset();
             --tx_free_;
             tx_busy_ = true;
         }
         if (TxHeld() || tx_free_ == 0 || !OutputPending()) return;
-        BYTE bytes[kTxFifo];
+        BYTE bytes[kFifoDepth];
         const std::size_t n = PeekOutput(bytes, tx_free_);
-        for (std::size_t i = 0; i < n; ++i) Out(hw::kRbrThr, bytes[i]);
+        for (std::size_t i = 0; i < n; ++i) Out(kData, bytes[i]);
         tx_free_ -= static_cast<unsigned>(n);
         tx_busy_ = tx_busy_ || n > 0;
         Sent(n);
@@ -237,7 +283,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     }
 
     void TransmitterEmpty() {
-        tx_free_ = kTxFifo;
+        tx_free_ = kFifoDepth;
         Transmit();
         if (OutputPending() || control_ || !tx_busy_) return;
         tx_busy_ = false;
@@ -246,13 +292,14 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
 
     void ReceiveAll() {
         const DCB& dcb = State();
-        for (unsigned guard = 0; guard < 4 * kTxFifo; ++guard) {
-            const BYTE lsr = In(hw::kLsr);
-            if (lsr & kLsrOe) AddErrors(CE_OVERRUN);
-            if (!(lsr & kLsrDr)) break;
-            const BYTE byte = In(hw::kRbrThr);
-            const DWORD errors = ((lsr & kLsrPe) ? CE_RXPARITY : 0) |
-                                 ((lsr & kLsrFe) ? CE_FRAME : 0) | ((lsr & kLsrBi) ? CE_BREAK : 0);
+        for (unsigned guard = 0; guard < 4 * kFifoDepth; ++guard) {
+            const BYTE lsr = In(kLsr);
+            if (lsr & kLsrOverrun) AddErrors(CE_OVERRUN);
+            if (!(lsr & kLsrDataReady)) break;
+            const BYTE byte = In(kData);
+            const DWORD errors = ((lsr & kLsrParity) ? CE_RXPARITY : 0) |
+                                 ((lsr & kLsrFraming) ? CE_FRAME : 0) |
+                                 ((lsr & kLsrBreak) ? CE_BREAK : 0);
             if (errors == 0 && (dcb.Flags & dcb::fOutX)) {
                 if (byte == static_cast<BYTE>(dcb.XoffChar)) {
                     xoff_received_ = true;
@@ -287,13 +334,13 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     }
 
     void ModemChanged() {
-        const BYTE msr = In(hw::kMsr);
-        msr_ = msr & 0xF0;
+        const BYTE msr = In(kMsr);
+        msr_ = msr & kMsrLines;
         DWORD events = 0;
-        if (msr & 0x01) events |= EV_CTS;
-        if (msr & 0x02) events |= EV_DSR;
-        if (msr & 0x04) events |= EV_RING;
-        if (msr & 0x08) events |= EV_RLSD;
+        if (msr & kMsrDeltaCts) events |= EV_CTS;
+        if (msr & kMsrDeltaDsr) events |= EV_DSR;
+        if (msr & kMsrRingEnded) events |= EV_RING;
+        if (msr & kMsrDeltaDcd) events |= EV_RLSD;
         Raise(events);
         Transmit();
     }
@@ -302,17 +349,18 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
         std::lock_guard lock(mutex_);
         hw::Bus::Lock bus(bus_);
         for (unsigned guard = 0; guard < 64; ++guard) {
-            const BYTE iir = In(hw::kIirFcr);
-            if (iir & 0x01) break;
-            switch (iir & 0x0E) {
-                case 0x06:
-                case 0x04:
-                case 0x0C:
+            const BYTE iir = In(kIir);
+            if (iir & kIirNonePending) break;
+            switch (iir & kIirCause) {
+                case kIirLineStatus:
+                case kIirReceived:
+                case kIirReceiveTimeout:
                     ReceiveAll();
                     break;
-                case 0x02:
+                case kIirTransmitterEmpty:
                     TransmitterEmpty();
                     break;
+                case kIirModemStatus:
                 default:
                     ModemChanged();
                     break;
@@ -323,10 +371,10 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     hw::Uart16550& uart_;
     hw::Bus& bus_;
     const std::uint16_t base_;
-    BYTE lcr_ = 0x03;
+    BYTE lcr_ = kLcrEightBits;
     BYTE mcr_ = 0;
     BYTE msr_ = 0;
-    unsigned tx_free_ = kTxFifo;
+    unsigned tx_free_ = kFifoDepth;
     bool tx_busy_ = false;  // bytes went out since the last EV_TXEMPTY
     bool xoff_received_ = false;
     bool xoff_sent_ = false;

@@ -14,8 +14,8 @@
 #include <filesystem>
 
 #include "qt_util.h"
+#include "vcl/box_answerer.h"
 #include "vcl/forms.h"
-#include "vcl/testing.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 
 #include "qt_util.h"
 #include "vcl/actnlist.h"
+#include "vcl/box_answerer.h"
 #include "vcl/comctrls.h"
 #include "vcl/cp1251.h"
 #include "vcl/extctrls.h"
 #include "vcl/files.h"
 #include "vcl/menus.h"
-#include "vcl/testing.h"
 #include "vcl/thread.h"
 #include "win/user.h"
 

@@ -2,8 +2,8 @@
 //
 // Execute of the font, colour, open and save dialogs runs a modal loop (timers keep ticking)
 // and gives true when the user confirmed. The find dialog is modeless: Execute shows it and
-// returns at once; each "find next" runs OnFind. While a test responder is installed
-// (vcl/testing.h) no Qt dialog opens: the responder answers.
+// returns at once; each "find next" runs OnFind. While a box answerer is installed
+// (vcl/box_answerer.h) no Qt dialog opens: the answerer answers.
 //
 // Differs from the library it stands in for: Qt's own dialogs are shown, not the system's.
 #pragma once

@@ -1,6 +1,5 @@
-// The library asks the test responder of vcl/testing.h, when one lives, through this pointer;
-// the responder itself is in the testing library.
-#include "vcl/testing.h"
+// The answerer the library asks, when one is installed.
+#include "vcl/box_answerer.h"
 
 namespace {
 Testing::BoxAnswerer* current = nullptr;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "vcl/box_answerer.h"
 #include "vcl/controls.h"
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
@@ -14,35 +15,7 @@
 
 namespace Testing {
 
-enum class BoxKind { Message, Open, Save, Font, Color, Modal };
-
-// One box or dialog the program raised, and the answer the test gives it.
-struct Request {
-    BoxKind kind;
-    String caption;
-    String text;
-    int flags = 0;
-    TCustomForm* form = nullptr;   // Modal: the form shown modally
-    TComponent* dialog = nullptr;  // Open, Save, Font, Color: the dialog
-    // Answers: Message gives result (1 IDOK); the dialogs give accepted (and set their own
-    // fields: FileName, Font, Color); Modal runs inside the form's modal loop and must end it
-    // (ModalResult, Close, a button's click).
-    int result = 1;
-    bool accepted = false;
-};
-
 using Answer = std::function<void(Request&)>;
-
-// What the library asks about each box while one lives (the Responder below, in tests).
-class BoxAnswerer {
-  public:
-    virtual ~BoxAnswerer();
-    virtual void Respond(Request& request) = 0;
-    static BoxAnswerer* Current();
-
-  protected:
-    static void SetCurrent(BoxAnswerer* answerer);
-};
 
 // While one lives, boxes and dialogs go to it instead of the screen. Each box takes the next
 // expected answer of its kind; a box nobody expected fails the test (and gets IDOK, a cancel,

@@ -2,6 +2,9 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+# Programs only the tests run (DOS programs among them), kept out of the kit's bin folder.
+set(KIT_TEST_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tests/programs)
+
 # kit_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=VALUE ...])
 # One GoogleTest program per folder; its cases are discovered when the tests run.
 function(kit_add_test)

@@ -29,15 +29,20 @@ function(kit_font_table)
     VERBATIM)
 endfunction()
 
-# kit_add_dos_program(NAME name SOURCES ... [LIBS ...])
+# kit_add_dos_program(NAME name SOURCES ... [LIBS ...] [TEST])
 # A DOS program image: NAME.so beside pcdos in the bin folder, with the entry point written by
-# DOS_PROGRAM_MAIN (dos/program.h). Building it builds pcdos too.
+# DOS_PROGRAM_MAIN (dos/program.h). Building it builds pcdos too. A TEST program lands in
+# KIT_TEST_PROGRAM_DIR instead, which the tests give pcdos in KIT_DOS_PATH.
 function(kit_add_dos_program)
-  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "TEST" "NAME" "SOURCES;LIBS" ${ARGN})
   add_library(${P_NAME} MODULE ${P_SOURCES})
+  set(out ${KIT_BIN_DIR})
+  if(P_TEST)
+    set(out ${KIT_TEST_PROGRAM_DIR})
+  endif()
   set_target_properties(${P_NAME} PROPERTIES
     PREFIX "" SUFFIX ".so" OUTPUT_NAME ${P_NAME}
-    LIBRARY_OUTPUT_DIRECTORY ${KIT_BIN_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${out}
     CXX_VISIBILITY_PRESET hidden)
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} kit_dos)
   target_link_options(${P_NAME} PRIVATE -Wl,--no-undefined)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -103,9 +104,17 @@ std::string find_program(const std::string& typed) {
     for (const char* ext : {".com", ".exe"})
         if (name.size() > 4 && name.ends_with(ext)) name.resize(name.size() - 4);
     if (name.empty() || name.find('/') != std::string::npos) return {};
-    fs::path file = fs::path(program_folder()) / (name + ".so");
-    std::error_code ec;
-    return fs::is_regular_file(file, ec) ? file.string() : std::string();
+    std::string folders = program_folder();
+    if (const char* path = std::getenv("KIT_DOS_PATH")) folders = folders + ":" + path;
+    for (std::size_t at = 0; at <= folders.size();) {
+        std::size_t end = folders.find(':', at);
+        if (end == std::string::npos) end = folders.size();
+        fs::path file = fs::path(folders.substr(at, end - at)) / (name + ".so");
+        std::error_code ec;
+        if (end > at && fs::is_regular_file(file, ec)) return file.string();
+        at = end + 1;
+    }
+    return {};
 }
 
 const ProgramInfo& this_program() {

@@ -21,7 +21,8 @@ void set_program_folder(const std::string& folder);
 std::string program_folder();
 
 // The file of a program image for a name typed at the prompt ("EGAFONT", "egafont.com"),
-// empty when there is none.
+// empty when there is none. After program_folder() come the folders of KIT_DOS_PATH
+// (separated by ':'; the tests' own programs lie there).
 std::string find_program(const std::string& name);
 
 // Runs a program as typed at the DOS prompt and returns its exit code. Throws

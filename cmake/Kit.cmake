@@ -6,7 +6,8 @@ find_package(GTest REQUIRED)
 set(KIT_TEST_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tests/programs)
 
 # kit_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=VALUE ...])
-# One GoogleTest program per folder; its cases are discovered when the tests run.
+# Called from a folder's tests/CMakeLists.txt, which the folder adds last: one GoogleTest
+# program per folder, run in that tests folder; its cases are discovered when the tests run.
 function(kit_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})

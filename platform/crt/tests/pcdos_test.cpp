@@ -35,9 +35,12 @@ class Pcdos : public testing::Test {
         std::ofstream(dir / "keys.txt", std::ios::binary) << script;
     }
 
-    PcdosRun run(const std::string& args) {
+    PcdosRun run(const std::string& args) { return run_window(" --headless " + args); }
+
+    // pcdos as typed, with `env` before it (variables to set or, with env -u, to drop).
+    PcdosRun run_window(const std::string& args, const std::string& env = "") {
         std::string command =
-            "cd '" + dir.string() + "' && '" KIT_BIN_DIR "/pcdos' --headless " + args + " 2>&1";
+            "cd '" + dir.string() + "' && " + env + " '" KIT_BIN_DIR "/pcdos' " + args + " 2>&1";
         PcdosRun r;
         if (std::FILE* p = popen(command.c_str(), "r")) {
             std::array<char, 4096> buf;
@@ -161,14 +164,72 @@ TEST_F(Pcdos, RunsAreDeterministic) {
 }
 
 TEST_F(Pcdos, AKeyLoopOfTheProgramsOwnIsAKeyWaitButAFlushIsNot) {
-    keys("aq");
-    PcdosRun r = run("--keys keys.txt blinker");
+    for (const char* program : {"blinker", "busypoll"}) {  // with delays, and without any
+        keys("aq");
+        PcdosRun r = run(std::string("--keys keys.txt ") + program);
+        EXPECT_EQ(r.status, 0) << program;
+        EXPECT_EQ(r.out, "got a\r\ngot q\r\n") << program;
+        keys("a");
+        r = run(std::string("--keys keys.txt ") + program);
+        EXPECT_EQ(r.status, 3) << program;
+        EXPECT_EQ(r.out, "got a\r\n") << program;
+    }
+}
+
+TEST_F(Pcdos, AKeyScriptFileWrittenOnWindowsGivesOneEnterPerLine) {
+    keys("a\r\nb\r\n{Esc}\r\n");
+    PcdosRun r = run("--keys keys.txt keytest");
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.out, "key 1E61\r\nkey 1C0D\r\nkey 3062\r\nkey 1C0D\r\nkey 011B\r\n");
+}
+
+TEST_F(Pcdos, HelpPrintsTheUsage) {
+    PcdosRun r = run_window("--help");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "got a\r\ngot q\r\n");
-    keys("a");
-    r = run("--keys keys.txt blinker");
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, "got a\r\n");
+    EXPECT_EQ(r.out,
+              "usage: pcdos [--headless] [--keys FILE] [--screenshot FILE.png] [--shots DIR] "
+              "[--text-log FILE] [--tone-log FILE] PROGRAM...\n");
+}
+
+TEST_F(Pcdos, BadCommandLinesAndUnwritableOutputsEndWithStatus2BeforeAnyProgramRuns) {
+    keys("{Esc}");
+    std::ofstream(dir / "plain-file") << "not a folder";
+    fs::create_directories(dir / "folder");
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"--keys missing.txt keytest", "pcdos: cannot read key script missing.txt\n"},
+             Case{"--keys folder keytest", "pcdos: cannot read key script folder\n"},
+             Case{"keytest --keys", "pcdos: missing value after --keys\n"},
+             Case{"--bogus keytest", "pcdos: unknown option --bogus\n"},
+             Case{"--keys keys.txt", "pcdos: no program to run\n"},
+             Case{"--keys keys.txt --shots plain-file/shots keytest",
+                  "pcdos: cannot write screenshots into plain-file/shots: "},
+             Case{"--keys keys.txt --shots plain-file keytest",
+                  "pcdos: cannot write screenshots into plain-file: "},
+             Case{"--keys keys.txt --text-log missing/log.txt keytest",
+                  "pcdos: cannot write the text log missing/log.txt: No such file or directory\n"},
+             Case{"--keys keys.txt --tone-log folder keytest",
+                  "pcdos: cannot write the tone log folder: Is a directory\n"},
+             Case{"--keys keys.txt --screenshot missing/end.png keytest",
+                  "pcdos: cannot write the screenshot missing/end.png: "},
+         }) {
+        PcdosRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.out.rfind(c.message, 0), 0u) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find("key 011B"), std::string::npos) << c.args;  // keytest never ran
+    }
+}
+
+TEST_F(Pcdos, TheWindowWithoutADisplaySaysSo) {
+    for (const char* env :
+         {"env -u DISPLAY -u WAYLAND_DISPLAY", "env DISPLAY=:77 SDL_VIDEODRIVER=dummy"}) {
+        PcdosRun r = run_window("keytest", env);
+        EXPECT_EQ(r.status, 2) << env;
+        EXPECT_EQ(r.out, "pcdos: no display; use --headless\n") << env;
+    }
 }
 
 TEST_F(Pcdos, ABadKeyScriptIsRefused) {

@@ -130,8 +130,8 @@ std::optional<uint16_t> key_word_by_name(std::string_view name) {
         for (char c : name.substr(1)) {
             if (!std::isxdigit(uint8_t(c))) return std::nullopt;
             v = v * 16 + unsigned(std::isdigit(uint8_t(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+            if (v > 0xFFFF) return std::nullopt;
         }
-        if (v > 0xFFFF) return std::nullopt;
         return uint16_t(v);
     }
     auto modified = [&](std::string_view prefix) -> std::optional<std::string_view> {
@@ -202,6 +202,7 @@ std::vector<uint16_t> parse_key_script(std::string_view script) {
             i = end + 1;
             continue;
         }
+        if (script.substr(i, 2) == "\r\n") ++i;  // a line end written on Windows is one Enter
         size_t start = i;
         char32_t u = cp866::decode_utf8(script.data(), script.size(), i);
         int b = u == 0xFFFFFFFF ? -1 : cp866::from_unicode(u);

@@ -8,9 +8,27 @@ namespace dos {
 
 namespace {
 
+// Empty looks in a row, with no key and no time passing between them, after which the program
+// is taken to wait for a key in a busy loop of its own.
+constexpr int kBusyLooks = 100;
+
 struct PollState {
     bool last_empty = false;
     uint64_t last_ms = 0;
+    int busy_looks = 0;
+
+    // One look at an empty buffer: true when the program is waiting for a key in a loop.
+    bool empty_look(uint64_t now_ms) {
+        bool idle = last_empty && (now_ms != last_ms || ++busy_looks >= kBusyLooks);
+        if (idle) busy_looks = 0;
+        last_empty = true;
+        last_ms = now_ms;
+        return idle;
+    }
+    void key_found() {
+        last_empty = false;
+        busy_looks = 0;
+    }
 };
 
 void wait_for_key(Machine& m) {
@@ -28,21 +46,19 @@ void keyboard_bios(Machine& m, PollState& poll, Regs& r) {
         case 0x10:
             wait_for_key(m);
             r.ax = *k.pop();
-            poll.last_empty = false;
+            poll.key_found();
             break;
         case 0x01:
         case 0x11: {
             if (k.empty()) {
-                bool idle = poll.last_empty && m.now_ms() != poll.last_ms;
-                poll.last_empty = true;
-                poll.last_ms = m.now_ms();
+                bool idle = poll.empty_look(m.now_ms());
                 if (FrontEnd* f = m.front_end()) f->poll_key(m, idle);
             }
             auto key = k.peek();
             r.set_zero(!key);
             if (key) {
                 r.ax = *key;
-                poll.last_empty = false;
+                poll.key_found();
             }
             break;
         }

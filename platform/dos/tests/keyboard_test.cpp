@@ -67,6 +67,14 @@ class CountingFrontEnd : public dos::FrontEnd {
     void delay(Machine& m, uint32_t ms) override { m.advance_clock(ms); }
 };
 
+// int 16h AH=01h: true when a key is waiting.
+bool look_for_key(Machine& m) {
+    Regs r;
+    r.ax = 0x0100;
+    m.interrupt(0x16, r);
+    return !r.zero();
+}
+
 TEST(KeyboardBios, ReadWaitsThroughTheFrontEnd) {
     Machine m;
     CountingFrontEnd f;
@@ -83,11 +91,7 @@ TEST(KeyboardBios, PollsAreIdleOnlyWhenTimePassesBetweenEmptyLooks) {
     Machine m;
     CountingFrontEnd f;
     m.set_front_end(&f);
-    auto peek = [&] {
-        Regs r;
-        r.ax = 0x0100;
-        m.interrupt(0x16, r);
-    };
+    auto peek = [&] { return look_for_key(m); };
     peek();
     peek();  // a flush loop: no time passes
     EXPECT_EQ(f.idle_polls, 0);
@@ -95,6 +99,29 @@ TEST(KeyboardBios, PollsAreIdleOnlyWhenTimePassesBetweenEmptyLooks) {
     peek();  // a waiting loop with a delay
     EXPECT_EQ(f.polls, 3);
     EXPECT_EQ(f.idle_polls, 1);
+    m.set_front_end(nullptr);
+}
+
+TEST(KeyboardBios, ABusyLoopWithoutTimePassingBecomesIdleAndAKeyStartsTheCountAgain) {
+    Machine m;
+    CountingFrontEnd f;
+    m.set_front_end(&f);
+    auto peek = [&] { return look_for_key(m); };
+    int looks = 0;
+    while (f.idle_polls == 0 && looks < 10000) {
+        peek();
+        ++looks;
+    }
+    ASSERT_EQ(f.idle_polls, 1);
+    EXPECT_GT(looks, 2);  // not a flush
+    for (int i = 0; i < looks - 2; ++i) peek();
+    m.keyboard().push(0x1E61);
+    EXPECT_TRUE(peek());
+    m.keyboard().pop();
+    for (int i = 0; i < looks - 1; ++i) peek();
+    EXPECT_EQ(f.idle_polls, 1);  // the key found reset the run of empty looks
+    peek();
+    EXPECT_EQ(f.idle_polls, 2);
     m.set_front_end(nullptr);
 }
 
@@ -111,20 +138,22 @@ TEST_P(KeyScript, GivesBiosKeyWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, KeyScript,
-    testing::Values(ScriptCase{"{Enter}{Esc}{Space}{Bksp}{Tab}",
-                               {0x1C0D, 0x011B, 0x3920, 0x0E08, 0x0F09}},
-                    ScriptCase{"{Up}{Down}{Left}{Right}", {0x4800, 0x5000, 0x4B00, 0x4D00}},
-                    ScriptCase{"{PgUp}{PgDn}{Home}{End}{Ins}{Del}",
-                               {0x4900, 0x5100, 0x4700, 0x4F00, 0x5200, 0x5300}},
-                    ScriptCase{"{F1}{F9}{F10}{F11}{F12}", {0x3B00, 0x4300, 0x4400, 0x8500, 0x8600}},
-                    ScriptCase{"{Alt+X}{Alt+1}{Alt+0}{Ctrl+Q}", {0x2D00, 0x7800, 0x8100, 0x1011}},
-                    ScriptCase{"1q!Q ", {0x0231, 0x1071, 0x0221, 0x1051, 0x3920}},
-                    ScriptCase{"{{x", {0x1A7B, 0x2D78}},
-                    ScriptCase{"рРйЙя", {0x23E0, 0x2390, 0x10A9, 0x1089, 0x2CEF}},
-                    ScriptCase{"{#4F31}", {0x4F31}}));
+    testing::Values(
+        ScriptCase{"{Enter}{Esc}{Space}{Bksp}{Tab}", {0x1C0D, 0x011B, 0x3920, 0x0E08, 0x0F09}},
+        ScriptCase{"{Up}{Down}{Left}{Right}", {0x4800, 0x5000, 0x4B00, 0x4D00}},
+        ScriptCase{"{PgUp}{PgDn}{Home}{End}{Ins}{Del}",
+                   {0x4900, 0x5100, 0x4700, 0x4F00, 0x5200, 0x5300}},
+        ScriptCase{"{F1}{F9}{F10}{F11}{F12}", {0x3B00, 0x4300, 0x4400, 0x8500, 0x8600}},
+        ScriptCase{"{Alt+X}{Alt+1}{Alt+0}{Ctrl+Q}", {0x2D00, 0x7800, 0x8100, 0x1011}},
+        ScriptCase{"1q!Q ", {0x0231, 0x1071, 0x0221, 0x1051, 0x3920}},
+        ScriptCase{"{{x", {0x1A7B, 0x2D78}},
+        ScriptCase{"рРйЙя", {0x23E0, 0x2390, 0x10A9, 0x1089, 0x2CEF}},
+        ScriptCase{"{#4F31}{#0000FFFF}", {0x4F31, 0xFFFF}},
+        ScriptCase{"a\nb\r\nc\rd", {0x1E61, 0x1C0D, 0x3062, 0x1C0D, 0x2E63, 0x1C0D, 0x2064}}));
 
 TEST(KeyScript, RejectsUnknownNamesAndCharacters) {
-    for (const char* bad : {"{Nope}", "{Enter", "€", "{Alt+}"})
+    for (const char* bad :
+         {"{Nope}", "{Enter", "€", "{Alt+}", "{#1000D}", "{#10000000D}", "{#1000000000000000D}"})
         EXPECT_THROW(dos::parse_key_script(bad), std::invalid_argument) << bad;
 }
 

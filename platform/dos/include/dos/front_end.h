@@ -37,8 +37,8 @@ class FrontEnd {
     // machine.keyboard() before returning, or throw (ScriptEnd, or a window closed: ProgramEnd).
     virtual void wait_key(Machine& m) = 0;
     // A program looked for a key and found the buffer empty (int 16h AH=01h, DOS 0Bh). `idle` is
-    // true when the previous look found none too and the clock moved since: the program is
-    // waiting for a key in a loop of its own.
+    // true when the previous look found none too and the clock moved since, or when a long run
+    // of looks found none: the program is waiting for a key in a loop of its own.
     virtual void poll_key(Machine& m, bool idle) = 0;
     // The program waits `ms` milliseconds: advance the machine's clock by that much.
     virtual void delay(Machine& m, uint32_t ms) = 0;

@@ -43,7 +43,8 @@ std::optional<uint16_t> key_word_by_name(std::string_view name);
 // layout (code page 866 character, scan code of the physical key). `cp866` is one character.
 std::optional<uint16_t> key_word_for_char(uint8_t cp866);
 
-// A key script: characters stand for themselves (UTF-8), {Name} names a key, {{ is a brace.
+// A key script: characters stand for themselves (UTF-8), {Name} names a key, {{ is a brace,
+// {#hhhh} is a key word in hex. A line end (LF or CR LF) is Enter.
 // Throws std::invalid_argument on an unknown name or a character outside code page 866.
 std::vector<uint16_t> parse_key_script(std::string_view script);
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "dos/cp866.h"
 #include "dos/keyboard.h"
@@ -31,23 +32,20 @@ void write_terminal(int handle, const char* bytes, size_t n) {
     std::fflush(f);
 }
 
-HeadlessFrontEnd::HeadlessFrontEnd(HeadlessOptions options) : options_(std::move(options)) {
-    if (!options_.text_log.empty()) log_ = std::fopen(options_.text_log.c_str(), "w");
-    if (!options_.shots_dir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options_.shots_dir, ec);
-    }
+bool KeyFeed::feed(Machine& m) {
+    if (next_ >= keys_.size()) return false;
+    m.keyboard().push(keys_[next_++]);
+    return true;
 }
 
-HeadlessFrontEnd::~HeadlessFrontEnd() {
-    if (log_) std::fclose(log_);
-}
+HeadlessFrontEnd::HeadlessFrontEnd(HeadlessOptions options)
+    : options_(std::move(options)), keys_(std::move(options_.keys)) {}
 
 void HeadlessFrontEnd::key_wait(Machine& m) {
     ++waits_;
     Video& v = m.video();
-    if (log_) {
-        std::fprintf(log_, "wait %d mode=%02X page=%d clock=%llu\n", waits_, v.mode(),
+    if (std::FILE* log = options_.text_log) {
+        std::fprintf(log, "wait %d mode=%02X page=%d clock=%llu\n", waits_, v.mode(),
                      v.visible_page(), static_cast<unsigned long long>(m.now_ms()));
         if (v.is_text()) {
             last_rows_.resize(size_t(v.rows()));
@@ -57,20 +55,19 @@ void HeadlessFrontEnd::key_wait(Machine& m) {
                 last_rows_[size_t(row)] = text;
                 std::string s(text.begin(), text.end());
                 while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
-                std::fprintf(log_, "row %d %s\n", row, in_quotes(s).c_str());
+                std::fprintf(log, "row %d %s\n", row, in_quotes(s).c_str());
             }
         } else {
             last_rows_.clear();
         }
-        std::fflush(log_);
+        std::fflush(log);
     }
     if (!options_.shots_dir.empty()) {
         char name[32];
         std::snprintf(name, sizeof name, "shot-%04d.png", waits_);
         write_screenshot(m, (std::filesystem::path(options_.shots_dir) / name).string());
     }
-    if (next_key_ >= options_.keys.size()) throw ScriptEnd();
-    m.keyboard().push(options_.keys[next_key_++]);
+    if (!keys_.feed(m)) throw ScriptEnd();
 }
 
 void HeadlessFrontEnd::wait_key(Machine& m) {
@@ -90,9 +87,9 @@ void HeadlessFrontEnd::dos_output(Machine&, int handle, const char* bytes, size_
 }
 
 void HeadlessFrontEnd::text_drawn(Machine&, const TextRecord& t) {
-    if (!log_) return;
-    std::fprintf(log_, "text page=%d x=%d y=%d colour=%d font=%s size=%d dir=%s %s\n", t.page, t.x,
-                 t.y, t.colour, t.font.c_str(), t.size, t.vertical ? "v" : "h",
+    if (!options_.text_log) return;
+    std::fprintf(options_.text_log, "text page=%d x=%d y=%d colour=%d font=%s size=%d dir=%s %s\n",
+                 t.page, t.x, t.y, t.colour, t.font.c_str(), t.size, t.vertical ? "v" : "h",
                  in_quotes(t.bytes).c_str());
 }
 

@@ -1,14 +1,24 @@
 // pcdos: the real-mode PC that runs DOS programs one after the other, as typed at the prompt.
 //
-// pcdos [--headless] [--keys SCRIPT] [--screenshot FILE.png] [--shots DIR] [--text-log FILE]
+// pcdos [--headless] [--keys FILE] [--screenshot FILE.png] [--shots DIR] [--text-log FILE]
 //       [--tone-log FILE] PROGRAM...
 //
-// Exit status: the last program's exit code; 3 when, headless, the key script is used up while
-// a program waits for a key; 2 for a bad command line or a program that cannot be run.
+// --keys FILE names a file that holds a key script. In the window the last screen stays until a
+// key is pressed or the window is closed.
+//
+// Exit status: the last program's exit code; 2 for a bad command line, an output that cannot be
+// written, no display for the window, or a program that cannot be run; 3 when, headless, the key
+// script is used up while a program waits for a key; 4 when the window is closed while a program
+// runs.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,17 +33,27 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: pcdos [--headless] [--keys FILE] [--screenshot FILE.png] [--shots DIR] "
+    "[--text-log FILE] [--tone-log FILE] PROGRAM...\n";
+
+constexpr int kWindowClosedStatus = 4;
+
 struct Options {
-    bool headless = false;
+    bool headless = false, help = false;
     std::string keys_file, screenshot, shots, text_log, tone_log;
     std::vector<std::string> programs;
 };
 
-int usage(const char* why) {
-    std::fprintf(stderr,
-                 "pcdos: %s\nusage: pcdos [--headless] [--keys SCRIPT] [--screenshot FILE.png] "
-                 "[--shots DIR] [--text-log FILE] [--tone-log FILE] PROGRAM...\n",
-                 why);
+int usage(const std::string& why) {
+    std::fprintf(stderr, "pcdos: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+int failure(const std::string& why) {
+    std::fprintf(stderr, "pcdos: %s\n", why.c_str());
     return 2;
 }
 
@@ -48,7 +68,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             into = argv[++i];
             return true;
         };
-        if (a == "--headless")
+        if (a == "--help") {
+            o.help = true;
+            return true;
+        } else if (a == "--headless")
             o.headless = true;
         else if (a == "--keys") {
             if (!value(o.keys_file)) return false;
@@ -70,13 +93,70 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     return error.empty();
 }
 
-void write_tone_log(const dos::Machine& m, const std::string& file) {
-    std::FILE* f = std::fopen(file.c_str(), "w");
-    if (!f) return;
-    for (const dos::Tone& t : const_cast<dos::Machine&>(m).speaker().tones())
+// The key script of a file; throws std::invalid_argument with the reason.
+std::vector<uint16_t> read_key_script(const std::string& file) {
+    std::error_code ec;
+    std::ifstream in;
+    if (fs::is_regular_file(file, ec)) in.open(file, std::ios::binary);
+    if (!in.is_open() || !in) throw std::invalid_argument("cannot read key script " + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string script = text.str();
+    while (!script.empty() && (script.back() == '\n' || script.back() == '\r')) script.pop_back();
+    return dos::parse_key_script(script);
+}
+
+struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+// The outputs of a run, opened or checked before the first program starts.
+struct Outputs {
+    File text_log, tone_log;
+
+    // Empty when every output can be written, else why not.
+    std::string open(const Options& o) {
+        auto open_file = [](const std::string& path, const char* what, File& into) {
+            into.reset(std::fopen(path.c_str(), "w"));
+            if (into) return std::string();
+            return std::string("cannot write the ") + what + " " + path + ": " +
+                   std::strerror(errno);
+        };
+        if (!o.text_log.empty())
+            if (std::string e = open_file(o.text_log, "text log", text_log); !e.empty()) return e;
+        if (!o.tone_log.empty())
+            if (std::string e = open_file(o.tone_log, "tone log", tone_log); !e.empty()) return e;
+        if (!o.shots.empty()) {
+            std::error_code ec;
+            fs::create_directories(o.shots, ec);
+            if (!ec && !writable_folder(o.shots))
+                ec = std::error_code(errno, std::generic_category());
+            if (ec) return "cannot write screenshots into " + o.shots + ": " + ec.message();
+        }
+        if (!o.screenshot.empty()) {
+            fs::path folder = fs::path(o.screenshot).parent_path();
+            if (folder.empty()) folder = ".";
+            if (!writable_folder(folder))
+                return "cannot write the screenshot " + o.screenshot + ": " + std::strerror(errno);
+        }
+        return {};
+    }
+
+    static bool writable_folder(const fs::path& folder) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) {
+            errno = ENOENT;
+            return false;
+        }
+        return ::access(folder.c_str(), W_OK) == 0;
+    }
+};
+
+void write_tone_log(dos::Machine& m, std::FILE* f) {
+    for (const dos::Tone& t : m.speaker().tones())
         std::fprintf(f, "%u %llu %llu\n", t.hz, static_cast<unsigned long long>(t.start_ms),
                      static_cast<unsigned long long>(t.length_ms));
-    std::fclose(f);
 }
 
 }  // namespace
@@ -84,49 +164,52 @@ void write_tone_log(const dos::Machine& m, const std::string& file) {
 int main(int argc, char** argv) {
     Options o;
     std::string error;
-    if (!parse(argc, argv, o, error)) return usage(error.c_str());
+    if (!parse(argc, argv, o, error)) return usage(error);
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
 
-    dos::HeadlessOptions headless;
+    std::vector<uint16_t> keys;
     if (!o.keys_file.empty()) {
-        std::ifstream in(o.keys_file, std::ios::binary);
-        if (!in) return usage(("cannot read key script " + o.keys_file).c_str());
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string script = text.str();
-        while (!script.empty() && (script.back() == '\n' || script.back() == '\r'))
-            script.pop_back();
         try {
-            headless.keys = dos::parse_key_script(script);
+            keys = read_key_script(o.keys_file);
         } catch (const std::exception& e) {
             return usage(e.what());
         }
     }
-    headless.shots_dir = o.shots;
-    headless.text_log = o.text_log;
+    Outputs outputs;
+    if (std::string e = outputs.open(o); !e.empty()) return failure(e);
 
     dos::Machine m;
     dos::MachineScope scope(m);
-    std::unique_ptr<dos::FrontEnd> front;
+    std::unique_ptr<dos::PcdosFrontEnd> front;
     if (o.headless) {
-        front = std::make_unique<dos::HeadlessFrontEnd>(headless);
+        front = std::make_unique<dos::HeadlessFrontEnd>(
+            dos::HeadlessOptions{std::move(keys), o.shots, outputs.text_log.get()});
     } else {
         try {
-            front = dos::make_window_front_end(m);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "pcdos: %s\n", e.what());
-            return 2;
+            front = dos::make_window_front_end(m, dos::WindowOptions{std::move(keys)});
+        } catch (const dos::NoDisplay& e) {
+            return failure(e.what());
         }
-        for (uint16_t k : headless.keys) m.keyboard().push(k);
     }
     m.set_front_end(front.get());
 
     int status = 0;
+    std::string running;
     try {
-        for (const std::string& p : o.programs) status = dos::run_program(m, p);
+        for (const std::string& p : o.programs) {
+            running = fs::path(p).filename().string();
+            front->program_starting(running);
+            status = dos::run_program(m, p);
+        }
+        front->programs_ended(m);
     } catch (const dos::ScriptEnd&) {
         status = 3;
     } catch (const dos::WindowClosed&) {
-        status = 0;
+        std::fprintf(stderr, "pcdos: the window was closed while %s ran\n", running.c_str());
+        status = kWindowClosedStatus;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pcdos: %s\n", e.what());
         status = 2;
@@ -135,7 +218,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pcdos: cannot write %s\n", o.screenshot.c_str());
         if (status == 0) status = 2;
     }
-    if (!o.tone_log.empty()) write_tone_log(m, o.tone_log);
+    if (outputs.tone_log) write_tone_log(m, outputs.tone_log.get());
     m.set_front_end(nullptr);
+    front.reset();
     return status;
 }

@@ -1,16 +1,19 @@
 // The window front end: SDL2 video, keyboard and audio.
 #include <SDL.h>
 
-#include <stdexcept>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "dos/cp866.h"
 #include "dos/keyboard.h"
 #include "dos/machine.h"
 #include "dos/speaker.h"
 #include "dos/video.h"
 #include "front_ends.h"
+#include "key_translation.h"
+#include "picture_scale.h"
 
 namespace dos {
 
@@ -19,72 +22,43 @@ namespace {
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 480;  // the EGA monitor shows 350 lines at 4:3
 
-std::optional<uint16_t> key_word_for_event(const SDL_KeyboardEvent& e) {
-    SDL_Keycode k = e.keysym.sym;
-    Uint16 mod = e.keysym.mod;
-    bool alt = mod & KMOD_ALT, ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT;
-    auto named = [](const char* n) { return key_word_by_name(n); };
-    if (k >= SDLK_F1 && k <= SDLK_F12) {
-        std::string n = "F" + std::to_string(k - SDLK_F1 + 1);
-        if (alt)
-            n = "Alt+" + n;
-        else if (ctrl)
-            n = "Ctrl+" + n;
-        else if (shift)
-            n = "Shift+" + n;
-        return named(n.c_str());
-    }
-    switch (k) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return named("Enter");
-        case SDLK_ESCAPE:
-            return named("Esc");
-        case SDLK_BACKSPACE:
-            return named("Bksp");
-        case SDLK_TAB:
-            return shift ? named("Shift+Tab") : named("Tab");
-        case SDLK_UP:
-            return named("Up");
-        case SDLK_DOWN:
-            return named("Down");
-        case SDLK_LEFT:
-            return named("Left");
-        case SDLK_RIGHT:
-            return named("Right");
-        case SDLK_PAGEUP:
-            return named("PgUp");
-        case SDLK_PAGEDOWN:
-            return named("PgDn");
-        case SDLK_HOME:
-            return named("Home");
-        case SDLK_END:
-            return named("End");
-        case SDLK_INSERT:
-            return named("Ins");
-        case SDLK_DELETE:
-            return named("Del");
-        default:
-            break;
-    }
-    // Letters and digits with Alt or Ctrl give no text: build their words here.
-    if ((alt || ctrl) && ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9))) {
-        std::string n = std::string(alt ? "Alt+" : "Ctrl+") + char(k);
-        return named(n.c_str());
-    }
-    return std::nullopt;
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
 }
 
-class WindowFrontEnd : public FrontEnd {
+// SDL's video drivers that show nothing.
+bool shows_nothing(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool is_modifier(SDL_Scancode s) {
+    return (s >= SDL_SCANCODE_LCTRL && s <= SDL_SCANCODE_RGUI) || s == SDL_SCANCODE_CAPSLOCK ||
+           s == SDL_SCANCODE_NUMLOCKCLEAR || s == SDL_SCANCODE_SCROLLLOCK || s == SDL_SCANCODE_MODE;
+}
+
+class WindowFrontEnd : public PcdosFrontEnd {
   public:
-    explicit WindowFrontEnd(Machine& m) : m_(m) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+    WindowFrontEnd(Machine& m, WindowOptions options) : m_(m), script_(std::move(options.keys)) {
+        if (!options.any_video &&
+            (!display_named() || shows_nothing(SDL_GetHint(SDL_HINT_VIDEODRIVER))))
+            throw NoDisplay();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            SDL_Quit();
+            throw NoDisplay();
+        }
+        if (!options.any_video && shows_nothing(SDL_GetCurrentVideoDriver())) {
+            close();
+            throw NoDisplay();
+        }
         window_ = SDL_CreateWindow("pcdos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
-        if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) {
+            close();
+            throw NoDisplay();
+        }
         SDL_StartTextInput();
         m.speaker().set_playback(true);
         start_ms_ = SDL_GetTicks64();
@@ -92,13 +66,26 @@ class WindowFrontEnd : public FrontEnd {
 
     ~WindowFrontEnd() override {
         m_.speaker().set_playback(false);
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        close();
+    }
+
+    void program_starting(const std::string& name) override {
+        SDL_SetWindowTitle(window_, (name + " - pcdos").c_str());
+    }
+
+    void programs_ended(Machine& m) override {
+        present(m);
+        for (;;) {
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, 50)) continue;
+            if (e.type == SDL_QUIT) return;
+            if (e.type == SDL_KEYDOWN && !is_modifier(e.key.keysym.scancode)) return;
+            if (e.type == SDL_WINDOWEVENT) present(m);
+        }
     }
 
     void wait_key(Machine& m) override {
+        if (script_.feed(m)) return;
         present(m);
         while (m.keyboard().empty()) {
             SDL_Event e;
@@ -110,7 +97,10 @@ class WindowFrontEnd : public FrontEnd {
 
     void poll_key(Machine& m, bool idle) override {
         pump(m);
-        if (idle) SDL_Delay(1);
+        if (!idle || !m.keyboard().empty() || script_.feed(m)) return;
+        present_if_changed(m);
+        SDL_Delay(1);
+        sync_clock(m);
     }
 
     void delay(Machine& m, uint32_t ms) override {
@@ -134,6 +124,16 @@ class WindowFrontEnd : public FrontEnd {
     }
 
   private:
+    void close() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        SDL_Quit();  // also lets go of what SDL holds beside video (its bus connection)
+    }
+
     void sync_clock(Machine& m) {
         uint64_t real = SDL_GetTicks64() - start_ms_;
         if (real > clock_base_ms_) {
@@ -152,17 +152,11 @@ class WindowFrontEnd : public FrontEnd {
             case SDL_QUIT:
                 throw WindowClosed{};
             case SDL_KEYDOWN:
-                if (auto w = key_word_for_event(e.key)) m.keyboard().push(*w);
+            case SDL_TEXTINPUT:
+                for (uint16_t w : keys_.translate(e)) m.keyboard().push(w);
                 break;
-            case SDL_TEXTINPUT: {
-                auto bytes = cp866::from_utf8(e.text.text);
-                if (!bytes) break;
-                for (char c : *bytes)
-                    if (auto w = key_word_for_char(uint8_t(c))) m.keyboard().push(*w);
-                break;
-            }
             case SDL_WINDOWEVENT:
-                presented_ = ~uint64_t(0);
+                present(m);
                 break;
             default:
                 break;
@@ -176,29 +170,40 @@ class WindowFrontEnd : public FrontEnd {
     void present(Machine& m) {
         Video& v = m.video();
         v.render(pixels_);
-        if (!texture_ || tex_w_ != v.width() || tex_h_ != v.height()) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            tex_w_ = v.width();
-            tex_h_ = v.height();
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                         SDL_TEXTUREACCESS_STREAMING, tex_w_, tex_h_);
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        ScreenRect place = fit_picture(out_w, out_h);
+        if (place.w > 0 && place.h > 0) {
+            scaler_.scale(pixels_, v.width(), v.height(), scaled_, place.w, place.h);
+            if (!texture_ || tex_w_ != place.w || tex_h_ != place.h) {
+                if (texture_) SDL_DestroyTexture(texture_);
+                tex_w_ = place.w;
+                tex_h_ = place.h;
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                             SDL_TEXTUREACCESS_STREAMING, tex_w_, tex_h_);
+            }
         }
-        if (texture_) {
-            SDL_UpdateTexture(texture_, nullptr, pixels_.data(), tex_w_ * 4);
-            SDL_RenderClear(renderer_);
-            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-            SDL_RenderPresent(renderer_);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (texture_ && place.w > 0 && place.h > 0) {
+            SDL_UpdateTexture(texture_, nullptr, scaled_.data(), tex_w_ * 4);
+            SDL_Rect to{place.x, place.y, place.w, place.h};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &to);
         }
+        SDL_RenderPresent(renderer_);
         presented_ = v.changes();
         last_present_ = SDL_GetTicks64();
     }
 
     Machine& m_;
+    KeyFeed script_;
+    KeyTranslator keys_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> pixels_, scaled_;
+    PictureScaler scaler_;
     uint64_t presented_ = ~uint64_t(0);
     uint64_t last_present_ = 0;
     uint64_t start_ms_ = 0, clock_base_ms_ = 0;
@@ -206,8 +211,8 @@ class WindowFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_window_front_end(Machine& m) {
-    return std::make_unique<WindowFrontEnd>(m);
+std::unique_ptr<PcdosFrontEnd> make_window_front_end(Machine& m, WindowOptions options) {
+    return std::make_unique<WindowFrontEnd>(m, std::move(options));
 }
 
 }  // namespace dos

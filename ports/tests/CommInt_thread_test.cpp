@@ -50,6 +50,10 @@ class EventDelivery : public SimulatedComm {
     void BringADeliveryOnItsWay() {
         line->inject("x");
         Settle();
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (PendingSynchronizeCount() == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(PendingSynchronizeCount(), 1u);
     }
 };
 

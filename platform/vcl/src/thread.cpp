@@ -64,6 +64,12 @@ void SetWakeMainThread(std::function<void()> wake) {
     queue.wake = std::move(wake);
 }
 
+size_t PendingSynchronizeCount() {
+    SyncQueue& queue = Queue();
+    std::lock_guard lock(queue.mutex);
+    return queue.pending.size();
+}
+
 bool CheckSynchronize(std::chrono::milliseconds timeout) {
     if (!IsMainThread())
         throw EThread("CheckSynchronize called from a thread that is not the main thread");

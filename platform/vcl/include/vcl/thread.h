@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -93,6 +94,9 @@ class TThread : public TObject {
 // Runs the hand-offs waiting for the main thread; with a time-out, first waits up to that long
 // for one to arrive. True when at least one ran.
 bool CheckSynchronize(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+
+// How many hand-offs wait for the main thread now (any thread).
+size_t PendingSynchronizeCount();
 
 // The application's loop installs a wake-up that makes it call CheckSynchronize soon; it is
 // called on the handing-off thread each time a hand-off is queued.

@@ -48,10 +48,6 @@ int checkpoints(int s) {
     return 0;
 }
 
-std::string file_of(const char* kind, int s) {
-    return std::string(kind) + std::to_string(s) + ".txt";
-}
-
 // From the main menu to the result screen, which is left with Alt+X.
 Keys& to_result(Keys& k) {
     return k.add("{Left}{Enter}").mark("result").add("{Alt+X}");

@@ -3,8 +3,6 @@
 // animation and the flood fills of the panels.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,68 +10,6 @@
 
 namespace tutor386_test {
 namespace {
-
-// A text the graphics library drew, at its screen position.
-struct Drawn {
-    int page, x, y, colour;
-    std::string text;  // UTF-8
-};
-
-// The texts drawn before each key wait (index = wait number), and the page each wait shows.
-struct TextLog {
-    std::vector<std::vector<Drawn>> before;
-    std::vector<int> page;
-    std::vector<long long> clock;
-
-    explicit TextLog(const Session& s) {
-        std::ifstream in(s.folder() / "log");
-        static const std::regex text(
-            R"(text page=(\d+) x=(-?\d+) y=(-?\d+) colour=(\d+) font=\S+ size=\d+ dir=\S "(.*)\"$)");
-        static const std::regex wait(R"(wait (\d+) mode=\S+ page=(\d+) clock=(\d+))");
-        before.emplace_back();
-        page.push_back(-1);
-        clock.push_back(0);
-        std::vector<Drawn> pending;
-        for (std::string line; std::getline(in, line);) {
-            std::smatch m;
-            if (std::regex_match(line, m, text)) {
-                pending.push_back(
-                    {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), m[5]});
-            } else if (std::regex_search(line, m, wait)) {
-                before.push_back(std::move(pending));
-                pending.clear();
-                page.push_back(std::stoi(m[2]));
-                clock.push_back(std::stoll(m[3]));
-            }
-        }
-    }
-    // The first drawing of `text` before wait w, or null.
-    const Drawn* find(int w, const std::string& t) const {
-        if (w <= 0 || size_t(w) >= before.size()) return nullptr;
-        for (const Drawn& d : before[size_t(w)])
-            if (d.text == t) return &d;
-        return nullptr;
-    }
-    // Every drawing of `text` before wait w, in order.
-    std::vector<Drawn> all(int w, const std::string& t) const {
-        std::vector<Drawn> out;
-        for (const Drawn& d : before[size_t(w)])
-            if (d.text == t) out.push_back(d);
-        return out;
-    }
-    int count(const std::string& t) const {
-        int n = 0;
-        for (const auto& w : before)
-            for (const Drawn& d : w) n += d.text == t;
-        return n;
-    }
-    // The screen y of the first lesson line drawn before wait w, or -1.
-    int lesson_y(int w) const {
-        for (const Drawn& d : before[size_t(w)])
-            if (d.text.find("строка") != std::string::npos) return d.y;
-        return -1;
-    }
-};
 
 // Lesson line y of each text area: left panel, bottom band of D4 and T2, of picture3, and the
 // unclipped viewport D7 leaves at the screen's corner.

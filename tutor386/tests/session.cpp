@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -142,6 +143,10 @@ std::string coded_lesson(int section, int count) {
     return s;
 }
 
+std::string file_of(const char* kind, int section) {
+    return std::string(kind) + std::to_string(section) + ".txt";
+}
+
 int section_index(int s) {
     return s <= 18 ? s - 11 : s - 21 + 8;
 }
@@ -233,6 +238,56 @@ fs::path Session::shot(int wait) const {
 const std::vector<std::string>& Session::last_screen() const {
     static const std::vector<std::string> none;
     return screens.empty() ? none : screens.rbegin()->second;
+}
+
+TextLog::TextLog(const Session& s) {
+    std::ifstream in(s.folder() / "log");
+    static const std::regex text(
+        R"(text page=(\d+) x=(-?\d+) y=(-?\d+) colour=(\d+) font=\S+ size=\d+ dir=\S "(.*)\"$)");
+    static const std::regex wait(R"(wait (\d+) mode=\S+ page=(\d+) clock=(\d+))");
+    before.emplace_back();
+    page.push_back(-1);
+    clock.push_back(0);
+    std::vector<Drawn> pending;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, text)) {
+            pending.push_back(
+                {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), m[5]});
+        } else if (std::regex_search(line, m, wait)) {
+            before.push_back(std::move(pending));
+            pending.clear();
+            page.push_back(std::stoi(m[2]));
+            clock.push_back(std::stoll(m[3]));
+        }
+    }
+}
+
+const Drawn* TextLog::find(int w, const std::string& t) const {
+    if (w <= 0 || size_t(w) >= before.size()) return nullptr;
+    for (const Drawn& d : before[size_t(w)])
+        if (d.text == t) return &d;
+    return nullptr;
+}
+
+std::vector<Drawn> TextLog::all(int w, const std::string& t) const {
+    std::vector<Drawn> out;
+    for (const Drawn& d : before[size_t(w)])
+        if (d.text == t) out.push_back(d);
+    return out;
+}
+
+int TextLog::count(const std::string& t) const {
+    int n = 0;
+    for (const auto& w : before)
+        for (const Drawn& d : w) n += d.text == t;
+    return n;
+}
+
+int TextLog::lesson_y(int w) const {
+    for (const Drawn& d : before[size_t(w)])
+        if (d.text.find("строка") != std::string::npos) return d.y;
+    return -1;
 }
 
 }  // namespace tutor386_test

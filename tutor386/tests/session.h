@@ -95,6 +95,32 @@ class Session {
     std::filesystem::path dir_;
 };
 
+// A text the graphics library drew, at its screen position.
+struct Drawn {
+    int page, x, y, colour;
+    std::string text;  // UTF-8
+};
+
+// The texts of a run's text log drawn before each key wait (index = wait number), and the page
+// each wait shows.
+struct TextLog {
+    std::vector<std::vector<Drawn>> before;
+    std::vector<int> page;
+    std::vector<long long> clock;
+
+    explicit TextLog(const Session& s);
+    // The first drawing of `text` before wait w, or null.
+    const Drawn* find(int w, const std::string& t) const;
+    // Every drawing of `text` before wait w, in order.
+    std::vector<Drawn> all(int w, const std::string& t) const;
+    int count(const std::string& t) const;
+    // The screen y of the first fixture lesson line drawn before wait w, or -1.
+    int lesson_y(int w) const;
+};
+
+// The file name of a section's lesson ("text") or questions ("vopr").
+std::string file_of(const char* kind, int section);
+
 // Section index of the fixture lines for a section code: 11-18 give 0-7, 21-25 give 8-12.
 int section_index(int s);
 

@@ -46,6 +46,14 @@ class EventDelivery : public SimulatedComm {
         log.push_back(what);
     }
 
+    // Serves the hand-offs until the log holds `expected` (or a long time has passed), then a
+    // little longer, and checks that nothing more came.
+    void ExpectLog(const std::vector<std::string>& expected, const std::string& what = "") {
+        PumpUntil([&] { return log == expected; }, 10s);
+        PumpFor(20ms);
+        EXPECT_EQ(log, expected) << what;
+    }
+
     // Waits until the event thread is blocked in a hand-off that nobody serves yet.
     void BringADeliveryOnItsWay() {
         line->inject("x");
@@ -62,8 +70,7 @@ TEST_F(EventDelivery, SeveralBytesBeforeTheDeliveryGiveOneRxChar) {
     line->inject("abc");
     Settle();
     EXPECT_TRUE(log.empty()) << "nothing fires before the main thread serves the hand-off";
-    PumpFor(30ms);
-    EXPECT_EQ(log, (std::vector<std::string>{"rx 3"})) << "the next delivery finds the queue empty";
+    ExpectLog(std::vector<std::string>{"rx 3"}, "the next delivery finds the queue empty");
 }
 
 TEST_F(EventDelivery, OneMaskFiresInTheOrderOfTheEventTypes) {
@@ -73,9 +80,8 @@ TEST_F(EventDelivery, OneMaskFiresInTheOrderOfTheEventTypes) {
     line->set_modem({true, true, false, true});
     line->inject("y");
     Settle();
-    PumpFor(30ms);
     // The first delivery reads both bytes; the second holds EV_RXCHAR with the queue empty.
-    EXPECT_EQ(log, (std::vector<std::string>{"rx 2", "cts", "dsr", "rlsd", "flag"}));
+    ExpectLog(std::vector<std::string>{"rx 2", "cts", "dsr", "rlsd", "flag"});
 }
 
 TEST_F(EventDelivery, ModemChangesBreaksAndErrors) {
@@ -95,8 +101,7 @@ TEST_F(EventDelivery, ModemChangesBreaksAndErrors) {
         log.clear();
         c.cause(*line);
         Settle();
-        PumpFor(20ms);
-        EXPECT_EQ(log, c.expected) << (c.expected.empty() ? "" : c.expected.front());
+        ExpectLog(c.expected, c.expected.empty() ? "" : c.expected.front());
     }
 }
 
@@ -105,13 +110,11 @@ TEST_F(EventDelivery, ErrorsReadWithoutEvErrAreClearedSilently) {
     comm->Open();
     line->inject(std::string(20, 'o'));  // four bytes overflow the queue: CE_RXOVER
     Settle();
-    PumpFor(20ms);
-    EXPECT_EQ(log, (std::vector<std::string>{"rx 16"}));
+    ExpectLog(std::vector<std::string>{"rx 16"});
     log.clear();
     line->inject_parity_error('p');
     Settle();
-    PumpFor(20ms);
-    EXPECT_EQ(log, (std::vector<std::string>{"error 4", "rx 1"})) << "only what came since";
+    ExpectLog(std::vector<std::string>{"error 4", "rx 1"}, "only what came since");
 }
 
 TEST_F(EventDelivery, TransmitterEmptyAfterAWrite) {
@@ -129,8 +132,7 @@ TEST_F(EventDelivery, OnlyMonitoredEventsArrive) {
     line->set_dsr(true);
     line->set_cts(true);
     Settle();
-    PumpFor(20ms);
-    EXPECT_EQ(log, (std::vector<std::string>{"cts"}));
+    ExpectLog(std::vector<std::string>{"cts"});
 }
 
 TEST_F(EventDelivery, CloseWithoutEventsEndsTheThreadAndClosesTheHandle) {
@@ -169,8 +171,7 @@ TEST_F(EventDelivery, CloseFromInsideOnRxChar) {
     ASSERT_TRUE(PumpUntil([&] { return rest_ran; }));
     line->inject("b");
     Settle();
-    PumpFor(20ms);
-    EXPECT_EQ(log, (std::vector<std::string>{"rx 1"}));
+    ExpectLog(std::vector<std::string>{"rx 1"});
     EXPECT_TRUE(PumpUntil([&] { return commtest::ThreadCount() == threads; }));
     comm->Open();  // the device is free again at once
     EXPECT_TRUE(comm->PortOpened());
@@ -186,8 +187,7 @@ TEST_F(EventDelivery, CloseAndOpenFromInsideAHandlerEndThatDelivery) {
     comm->Open();
     line->inject("z");
     ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
-    PumpFor(20ms);
-    EXPECT_EQ(log, (std::vector<std::string>{"rx"})) << "no OnRxFlag of the closed delivery";
+    ExpectLog(std::vector<std::string>{"rx"}, "no OnRxFlag of the closed delivery");
     EXPECT_TRUE(comm->PortOpened());
 }
 
@@ -205,8 +205,7 @@ TEST_F(EventDelivery, AHandlerThatRaisesEndsTheThreadAndCloseStillWorks) {
     line->inject("b");
     line->set_cts(true);
     Settle();
-    PumpFor(20ms);
-    EXPECT_EQ(log, (std::vector<std::string>{"rx"})) << "no further events";
+    ExpectLog(std::vector<std::string>{"rx"}, "no further events");
     const auto start = std::chrono::steady_clock::now();
     comm->Close();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);

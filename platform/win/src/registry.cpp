@@ -7,7 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "handle_table.h"
@@ -26,23 +27,32 @@ struct Value {
     std::vector<BYTE> data;
 };
 
+// Windows' own limit: a key lies at most this many levels below its hive's root.
+constexpr std::size_t kMaxDepth = 512;
+
 struct Key {
     std::string name;
+    std::size_t depth = 0;  // levels below the hive's root
     std::vector<Value> values;
     std::vector<std::unique_ptr<Key>> keys;
+    std::unordered_map<std::string, Key*> by_name;  // the keys by their upper-case names
 
     Key* child(const std::string& wanted) const {
-        for (const auto& k : keys) {
-            if (SameName(k->name, wanted)) return k.get();
-        }
-        return nullptr;
+        auto it = by_name.find(Upper(wanted));
+        return it == by_name.end() ? nullptr : it->second;
     }
 
-    Key& make_child(const std::string& wanted) {
-        if (Key* k = child(wanted)) return *k;
+    // Null when the child would lie deeper than kMaxDepth.
+    Key* make_child(const std::string& wanted) {
+        std::string upper = Upper(wanted);
+        if (auto it = by_name.find(upper); it != by_name.end()) return it->second;
+        if (depth >= kMaxDepth) return nullptr;
         keys.push_back(std::make_unique<Key>());
-        keys.back()->name = wanted;
-        return *keys.back();
+        Key* made = keys.back().get();
+        made->name = wanted;
+        made->depth = depth + 1;
+        by_name.emplace(std::move(upper), made);
+        return made;
     }
 
     Value* value(const std::string& wanted) {
@@ -165,19 +175,44 @@ std::string format_value(const Value& v) {
     return out;
 }
 
-void format_key(const Key& key, const std::string& path, std::ostringstream& out) {
-    out << '[' << path << "]\n";
-    for (const Value& v : key.values) out << format_value(v) << '\n';
-    for (const auto& k : key.keys) {
-        format_key(*k, path.empty() ? k->name : path + "\\" + k->name, out);
-    }
-}
-
+// Every key with values or without subkeys gets a head line with its whole path; the keys
+// between them are implied by their subkeys' paths. Iterative, so depth costs no stack.
 std::string format_hive(const Key& root) {
-    std::ostringstream out;
-    out << kMagic << '\n';
-    format_key(root, "", out);
-    return out.str();
+    std::string out = kMagic;
+    out += '\n';
+    struct Visit {
+        const Key* key;
+        std::size_t next_child;
+        std::size_t path_length;  // of the parent's path
+    };
+    std::string path;
+    std::vector<Visit> stack{{&root, 0, 0}};
+    auto write_key = [&](const Key& key) {
+        if (key.values.empty() && !key.keys.empty()) return;
+        out += '[';
+        out += path;
+        out += "]\n";
+        for (const Value& v : key.values) {
+            out += format_value(v);
+            out += '\n';
+        }
+    };
+    write_key(root);
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.next_child == top.key->keys.size()) {
+            path.resize(top.path_length);
+            stack.pop_back();
+            continue;
+        }
+        const Key& child = *top.key->keys[top.next_child++];
+        const std::size_t parent_length = path.size();
+        if (!path.empty()) path += '\\';
+        path += child.name;
+        write_key(child);
+        stack.push_back({&child, 0, parent_length});
+    }
+    return out;
 }
 
 std::optional<DWORD> parse_hex_number(const std::string& text) {
@@ -247,27 +282,32 @@ std::vector<std::string> split_path(const std::string& path) {
     return parts;
 }
 
-bool parse_hive(const std::string& content, Key& root) {
-    std::istringstream lines(content);
-    std::string line;
-    if (!std::getline(lines, line) || line != kMagic) return false;
+bool parse_hive(std::string_view content, Key& root) {
+    std::size_t pos = 0;
+    std::string_view line;
+    if (!NextLine(content, pos, line) || line != kMagic) return false;
     Key* current = nullptr;
-    while (std::getline(lines, line)) {
+    // Each key's values by upper-case name, so that a later line of a name replaces the first.
+    std::unordered_map<const Key*, std::unordered_map<std::string, std::size_t>> seen;
+    while (NextLine(content, pos, line)) {
         if (line.empty()) continue;
         if (line.front() == '[') {
             if (line.back() != ']') return false;
             current = &root;
-            for (const std::string& part : split_path(line.substr(1, line.size() - 2))) {
-                current = &current->make_child(part);
+            for (const std::string& part :
+                 split_path(std::string(line.substr(1, line.size() - 2)))) {
+                current = current->make_child(part);
+                if (current == nullptr) return false;
             }
             continue;
         }
-        std::optional<Value> v = parse_value(line);
+        std::optional<Value> v = parse_value(std::string(line));
         if (!v || current == nullptr) return false;
-        if (Value* existing = current->value(v->name)) {
-            *existing = std::move(*v);
-        } else {
+        auto [at, fresh] = seen[current].try_emplace(Upper(v->name), current->values.size());
+        if (fresh) {
             current->values.push_back(std::move(*v));
+        } else {
+            current->values[at->second] = std::move(*v);
         }
     }
     return true;
@@ -311,8 +351,8 @@ Key* find_path(Key& root, const std::string& path) {
 
 Key& make_path(Key& root, const std::string& path) {
     Key* k = &root;
-    for (const std::string& part : split_path(path)) k = &k->make_child(part);
-    return *k;
+    for (const std::string& part : split_path(path)) k = k->make_child(part);
+    return *k;  // the system's own paths lie a few levels deep
 }
 
 // Sets the text value, or removes it when text is null; true when something changed.
@@ -422,13 +462,17 @@ LONG open_or_create(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, bool create, 
     std::optional<Target> target = resolve(hKey);
     if (!target) return ERROR_INVALID_HANDLE;
     Key* key = target->key;
+    const std::vector<std::string> parts = split_path(path);
+    if (key->depth + parts.size() > kMaxDepth) {
+        return create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
+    }
     bool created = false;
-    for (const std::string& part : split_path(path)) {
+    for (const std::string& part : parts) {
         Key* next = key->child(part);
         if (next == nullptr) {
             if (!create) return ERROR_FILE_NOT_FOUND;
             if ((target->access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
-            next = &key->make_child(part);
+            next = key->make_child(part);
             created = true;
         }
         key = next;

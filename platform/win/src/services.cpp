@@ -71,12 +71,12 @@ std::optional<DWORD> parse_number(const std::string& text) {
     return static_cast<DWORD>(value);
 }
 
-std::optional<Database> parse(const std::string& content) {
-    std::istringstream lines(content);
-    std::string line;
-    if (!std::getline(lines, line) || line != kMagic) return std::nullopt;
+std::optional<Database> parse(std::string_view content) {
+    std::size_t pos = 0;
+    std::string_view line;
+    if (!NextLine(content, pos, line) || line != kMagic) return std::nullopt;
     Database db;
-    while (std::getline(lines, line)) {
+    while (NextLine(content, pos, line)) {
         if (line.empty()) continue;
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) return std::nullopt;
@@ -86,8 +86,8 @@ std::optional<Database> parse(const std::string& content) {
         }
         std::size_t eq = line.find('=');
         if (db.empty() || eq == std::string::npos) return std::nullopt;
-        std::string key = line.substr(0, eq);
-        std::string value = line.substr(eq + 1);
+        const std::string key(line.substr(0, eq));
+        const std::string value(line.substr(eq + 1));
         ServiceRecord& r = db.back();
         if (key == "display") {
             r.display = value;

@@ -33,6 +33,16 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     return content.str();
 }
 
+bool NextLine(std::string_view content, std::size_t& pos, std::string_view& line) {
+    if (pos >= content.size()) return false;
+    std::size_t end = content.find('\n', pos);
+    if (end == std::string_view::npos) end = content.size();
+    line = content.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+    return true;
+}
+
 bool ReplaceFile(const fs::path& path, const std::string& content) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);

@@ -11,6 +11,10 @@ namespace win {
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
+// The line of content that starts at pos, without its LF or CR LF, and pos moved past it;
+// false at the end of content.
+bool NextLine(std::string_view content, std::size_t& pos, std::string_view& line);
+
 // Writes a temporary file beside path and renames it over path.
 bool ReplaceFile(const std::filesystem::path& path, const std::string& content);
 

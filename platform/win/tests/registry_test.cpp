@@ -68,6 +68,13 @@ std::vector<std::string> value_data(HKEY root, const char* path) {
     return out;
 }
 
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TEST(Registry, ValuesSurviveIntoTheNextRun) {
     EmulatedWindows windows;
     DWORD disposition = 0;
@@ -184,10 +191,7 @@ TEST(Registry, CorruptHiveIsKeptAsideAndAnEmptyOneTakesItsPlace) {
               ERROR_FILE_NOT_FOUND);
     fs::path aside = windows.root() / "registry" / "user.hive.corrupt-1";
     ASSERT_TRUE(fs::exists(aside));
-    std::ifstream in(aside, std::ios::binary);
-    std::ostringstream kept;
-    kept << in.rdbuf();
-    EXPECT_EQ(kept.str(), garbage);
+    EXPECT_EQ(file_text(aside), garbage);
 
     key = create_key(HKEY_CURRENT_USER, "Quillet\\user");
     EXPECT_EQ(set_dword(key, "Speeker", 0), ERROR_SUCCESS);
@@ -195,6 +199,110 @@ TEST(Registry, CorruptHiveIsKeptAsideAndAnEmptyOneTakesItsPlace) {
     EXPECT_EQ(EmulatedWindows::run_later([] {
                   HKEY k = nullptr;
                   return RegOpenKeyExA(HKEY_CURRENT_USER, "Quillet\\user", 0, KEY_READ, &k) ==
+                                 ERROR_SUCCESS
+                             ? 0
+                             : 1;
+              }),
+              0);
+}
+
+// What an edit of the hive in a Windows editor leaves: every line ends in CR LF.
+TEST(Registry, HiveWithCrLfLinesReadsAsItsLfFormAndIsWrittenBackWithLf) {
+    EmulatedWindows windows;
+    fs::path hive = windows.root() / "registry" / "user.hive";
+    fs::create_directories(hive.parent_path());
+    std::ofstream(hive, std::ios::binary) << "KIT REGISTRY HIVE 1\r\n"
+                                             "[Quillet\\user]\r\n"
+                                             "\"Speeker\"=dword:00000001\r\n"
+                                             "\"Name\"=sz:\"a\\x0D\"\r\n"
+                                             "\r\n";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Quillet\\user", 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Speeker", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(text_of(HKEY_CURRENT_USER, "Quillet\\user", "Name"), "a\r");
+    EXPECT_EQ(set_dword(key, "ModalShow", 0), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_FALSE(fs::exists(windows.root() / "registry" / "user.hive.corrupt-1"));
+    EXPECT_EQ(file_text(hive),
+              "KIT REGISTRY HIVE 1\n"
+              "[Quillet\\user]\n"
+              "\"Speeker\"=dword:00000001\n"
+              "\"Name\"=sz:\"a\\x0D\"\n"
+              "\"ModalShow\"=dword:00000000\n");
+}
+
+std::string key_path(std::size_t depth) {
+    std::string path = "k";
+    for (std::size_t i = 1; i < depth; ++i) path += "\\k";
+    return path;
+}
+
+struct DepthCase {
+    std::size_t depth;
+    bool readable;
+};
+
+class DeepHive : public testing::TestWithParam<DepthCase> {};
+
+// A hive holding one key path `depth` levels deep with a value at its end.
+TEST_P(DeepHive, IsReadUpToTheLimitAndRewrittenAtItsOwnSize) {
+    const DepthCase& c = GetParam();
+    EmulatedWindows windows;
+    fs::path hive = windows.root() / "registry" / "user.hive";
+    fs::create_directories(hive.parent_path());
+    const std::string content =
+        "KIT REGISTRY HIVE 1\n[" + key_path(c.depth) + "]\n\"v\"=dword:00000007\n";
+    std::ofstream(hive, std::ios::binary) << content;
+
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Quillet", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const bool set_aside = fs::exists(windows.root() / "registry" / "user.hive.corrupt-1");
+    EXPECT_EQ(set_aside, !c.readable);
+    const LONG deepest =
+        RegOpenKeyExA(HKEY_CURRENT_USER, key_path(c.depth).c_str(), 0, KEY_READ, &key);
+    EXPECT_EQ(deepest, c.readable ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (deepest == ERROR_SUCCESS) RegCloseKey(key);
+    const std::size_t rewritten = file_text(hive).size();
+    if (c.readable) {
+        EXPECT_LE(rewritten, content.size() + 16) << "the keys between are implied";
+    } else {
+        EXPECT_EQ(file_text(windows.root() / "registry" / "user.hive.corrupt-1"), content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DeepHive,
+                         testing::Values(DepthCase{1, true}, DepthCase{512, true},
+                                         DepthCase{513, false}, DepthCase{20000, false}),
+                         [](const testing::TestParamInfo<DepthCase>& info) {
+                             return "depth" + std::to_string(info.param.depth);
+                         });
+
+TEST(Registry, KeysDeeperThanTheLimitAreNotCreated) {
+    EmulatedWindows windows;
+    HKEY deep = create_key(HKEY_CURRENT_USER, key_path(500).c_str());
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    EXPECT_EQ(RegCreateKeyExA(deep, key_path(13).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, &disposition),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExA(deep, "k", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    key = create_key(deep, key_path(12).c_str(), &disposition);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    RegCloseKey(key);
+    RegCloseKey(deep);
+    // What was written is read by the next run.
+    EXPECT_EQ(EmulatedWindows::run_later([] {
+                  HKEY k = nullptr;
+                  return RegOpenKeyExA(HKEY_CURRENT_USER, key_path(512).c_str(), 0, KEY_READ, &k) ==
                                  ERROR_SUCCESS
                              ? 0
                              : 1;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "win/testing/emulated_windows.h"
@@ -188,6 +189,24 @@ TEST_F(Services, CorruptDatabaseIsSetAsideAndStartsEmpty) {
     service = create_driver(manager, "Dport");
     EXPECT_NE(service, nullptr);
     CloseServiceHandle(service);
+}
+
+// What an edit of the database in a Windows editor leaves: every line ends in CR LF.
+TEST_F(Services, DatabaseWithCrLfLinesIsReadAndWrittenBackWithLf) {
+    std::ofstream(windows.root() / "services.db", std::ios::binary)
+        << "KIT SERVICE DATABASE 1\r\n[Dport]\r\ndisplay=Dport\r\ntype=1\r\nstart=3\r\n"
+           "error=1\r\nimage=C:\\WINDOWS\\SYSTEM32\\Dport.sys\r\nstate=running\r\n"
+           "deleted=0\r\ndevice=\r\n";
+    EXPECT_EQ(state_of(manager, "Dport"), DWORD(SERVICE_RUNNING));
+    SC_HANDLE other = create_driver(manager, "Other");
+    ASSERT_NE(other, nullptr);
+    CloseServiceHandle(other);
+    EXPECT_FALSE(fs::exists(windows.root() / "services.db.corrupt-1"));
+    std::ifstream in(windows.root() / "services.db", std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(written.find('\r'), std::string::npos);
+    EXPECT_EQ(state_of(manager, "Dport"), DWORD(SERVICE_RUNNING));
+    EXPECT_EQ(state_of(manager, "Other"), DWORD(SERVICE_STOPPED));
 }
 
 TEST(ServiceManager, AbsentOnThe9xKinds) {

@@ -1,8 +1,10 @@
-// The serial port component: throughput over a pseudo-terminal, a 64 KB transfer between two
-// simulated UARTs on a null-modem cable, and how soon a modem-line change reaches OnCts.
+// The serial port component: throughput over a pseudo-terminal, a simulated UART behind a
+// pseudo-terminal at each of its rates, a 64 KB transfer between two simulated UARTs on a
+// null-modem cable, and how soon a modem-line change reaches OnCts.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +81,110 @@ void BM_PtyRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
 }
 BENCHMARK(BM_PtyRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The rates the UART's clock makes within 1% (56000 it cannot), up to 115200.
+struct Rate {
+    TBaudrate setting;
+    int baud;
+};
+constexpr Rate kRates[] = {{br110, 110},     {br300, 300},     {br600, 600},
+                           {br1200, 1200},   {br2400, 2400},   {br4800, 4800},
+                           {br9600, 9600},   {br14400, 14400}, {br19200, 19200},
+                           {br38400, 38400}, {br57600, 57600}, {br115200, 115200}};
+constexpr std::size_t kBurst = 4096;
+
+// Writes bytes to the far end of the line: as fast as the terminal takes them, or in bursts of
+// kBurst at the line's average pace.
+void WriteFarEnd(int fd, const std::vector<char>& bytes, bool bursts, double byteSeconds) {
+    const auto start = Clock::now();
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (bursts)
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::duration<double>(double(sent) * byteSeconds)));
+        const std::size_t chunk =
+            bursts ? std::min(kBurst, bytes.size() - sent) : bytes.size() - sent;
+        const ssize_t n = ::write(fd, bytes.data() + sent, chunk);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+// Com1's UART with a pseudo-terminal on its line; args: the rate's index in kRates, bursts.
+// The share of the line rate, measured from the first delivery to the last: the bytes after
+// the first delivery against the time they took.
+void BM_PtyLineRate(benchmark::State& state) {
+    const Rate rate = kRates[state.range(0)];
+    const int baud = rate.baud;
+    const bool bursts = state.range(1) != 0;
+    const double byteSeconds = 10.0 / baud;  // 8N1
+    // A whole number of the driver's receive trigger level (8), so the last byte comes as
+    // promptly as the first.
+    const std::size_t total =
+        bursts ? 3 * kBurst
+               : (std::max<std::size_t>(24, std::size_t(1.5 / byteSeconds)) + 7) / 8 * 8;
+    hw::reset_default_pc(hw::PcOptions{});
+    auto pty = hw::PtyLine::attach_to(hw::default_pc().com(1));
+    const int far = ::open(pty->path().c_str(), O_RDWR | O_NOCTTY);
+    termios raw{};
+    ::tcgetattr(far, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(far, TCSANOW, &raw);
+    TComm comm(nullptr);
+    comm.SetDeviceName("Com1");
+    comm.SetBaudRate(rate.setting);
+    comm.SetMonitorEvents({evCts});
+    comm.Open();
+    const std::vector<char> pattern = CountingPattern(total);
+    bool intact = true;
+    double share = 0;
+    for (auto _ : state) {
+        std::thread writer([&] { WriteFarEnd(far, pattern, bursts, byteSeconds); });
+        std::vector<char> buffer(static_cast<std::size_t>(comm.ReadBufSize()));
+        std::size_t got = 0;
+        Clock::time_point first{}, last{};
+        std::size_t first_delivery = 0;
+        const auto give_up =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(3 * double(total) * byteSeconds + 5));
+        while (got < total && intact && Clock::now() < give_up) {
+            const int n = comm.Read(buffer.data(), static_cast<int>(buffer.size()));
+            if (n < 0) intact = false;
+            if (n <= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            last = Clock::now();
+            if (got == 0) {
+                first = last;
+                first_delivery = std::size_t(n);
+            }
+            for (int i = 0; i < n; ++i, ++got)
+                intact = intact && buffer[std::size_t(i)] == pattern[got];
+        }
+        writer.join();
+        intact = intact && got == total;
+        const double seconds = std::chrono::duration<double>(last - first).count();
+        share = seconds > 0 ? double(total - first_delivery) * byteSeconds / seconds : 0;
+        state.SetIterationTime(std::chrono::duration<double>(last - first).count());
+    }
+    comm.Close();
+    hw::default_pc().com(1).attach_line(nullptr);
+    pty.reset();
+    ::close(far);
+    state.counters["baud"] = baud;
+    state.counters["share_of_line_rate"] = share;
+    state.counters["bytes"] = double(total);
+    if (!intact) state.SkipWithError("a byte was lost, changed or late");
+}
+BENCHMARK(BM_PtyLineRate)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kRates) - 1, 1), {0}})
+    ->Args({10, 1})
+    ->Args({11, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 void BM_NullModem64K(benchmark::State& state) {
     const std::size_t total = 64u << 10;

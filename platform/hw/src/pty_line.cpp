@@ -4,7 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include "hw/pty_line.h"
@@ -14,7 +16,13 @@ namespace hw {
 
 namespace {
 
-constexpr std::size_t kMaxFramesOnTheWay = 32;
+// The reader keeps the frames of kLead of line time on the way (at least kMinFramesOnTheWay),
+// so the line never runs dry while it sleeps; with the queue full it sleeps until half of it
+// has arrived, or kLongestNap when the line is slow.
+constexpr std::size_t kMinFramesOnTheWay = 32;
+constexpr Duration kLead = std::chrono::milliseconds(20);
+constexpr Duration kLongestNap = std::chrono::milliseconds(10);
+constexpr std::size_t kReadSize = 4096;
 
 [[noreturn]] void fail(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -80,18 +88,31 @@ void PtyLine::frame_sent(Uart16550&, const Frame& frame) {
 
 void PtyLine::read_loop() {
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
+    std::uint8_t buffer[kReadSize];
     for (;;) {
-        int timeout_ms = -1;
+        std::size_t room = sizeof buffer;
+        timespec nap{};
         {
             Bus::Lock lock(bus_);
-            if (uart_ && uart_->frames_on_the_way() >= kMaxFramesOnTheWay) timeout_ms = 5;
+            if (uart_) {
+                const Duration frame = uart_->frame_time();
+                const std::size_t window = std::clamp<std::size_t>(
+                    static_cast<std::size_t>(kLead / frame), kMinFramesOnTheWay, sizeof buffer);
+                const std::size_t on_the_way = uart_->frames_on_the_way();
+                room = on_the_way < window ? window - on_the_way : 0;
+                if (room == 0) {
+                    const auto until_half = std::min<Duration>(
+                        frame * static_cast<long>(on_the_way - window / 2), kLongestNap);
+                    nap.tv_sec = static_cast<time_t>(until_half.count() / 1000000000);
+                    nap.tv_nsec = static_cast<long>(until_half.count() % 1000000000);
+                }
+            }
         }
-        fds[1].events = timeout_ms < 0 ? POLLIN : 0;
-        if (poll(fds, 2, timeout_ms) < 0 && errno != EINTR) return;
+        fds[1].events = room > 0 ? POLLIN : 0;
+        if (ppoll(fds, 2, room > 0 ? nullptr : &nap, nullptr) < 0 && errno != EINTR) return;
         if (fds[0].revents) return;
         if (!(fds[1].revents & POLLIN)) continue;
-        std::uint8_t buffer[kMaxFramesOnTheWay];
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        const ssize_t n = ::read(master_, buffer, room);
         if (n <= 0) continue;
         Bus::Lock lock(bus_);
         if (!uart_) continue;

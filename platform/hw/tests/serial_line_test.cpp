@@ -7,8 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hw/bus.h"
 #include "hw/clock.h"
@@ -159,6 +162,65 @@ TEST_F(Lines, PseudoTerminalBothWays) {
     a.attach_line(nullptr);
     pty.reset();
     EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+// A far end that writes far more than the line carries at once: every byte arrives, in order.
+TEST_F(Lines, PseudoTerminalCarriesALongBurstWholeAndInOrder) {
+    auto pty = hw::PtyLine::attach_to(a);
+    program(bus, 0x3F8);  // 115200 baud, FIFO on
+    const int fd = open_terminal(pty->path());
+    ASSERT_GE(fd, 0);
+    std::string sent;
+    for (int i = 0; i < 20000; ++i) sent.push_back(static_cast<char>(i * 7 + i / 256));
+    std::size_t written = 0;
+    std::string got;
+    for (int idle = 0; got.size() < sent.size() && idle < 5000;) {
+        if (written < sent.size()) {
+            const ssize_t n = write(fd, sent.data() + written, sent.size() - written);
+            if (n > 0) written += static_cast<std::size_t>(n);
+        }
+        if (a.frames_on_the_way() == 0) {
+            ++idle;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        clock.advance(a.frame_time() * 8);  // half the FIFO, drained at once
+        got += drain(0x3F8);
+    }
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent) << "bytes changed or out of order";
+    close(fd);
+    a.attach_line(nullptr);
+}
+
+std::set<std::string> threads_of_this_process() {
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(task.path().filename().string());
+    return ids;
+}
+
+long voluntary_switches(const std::string& thread) {
+    std::ifstream status("/proc/self/task/" + thread + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    }
+    return -1;
+}
+
+TEST_F(Lines, PseudoTerminalReaderSleepsWhileNothingArrives) {
+    const std::set<std::string> before = threads_of_this_process();
+    auto pty = hw::PtyLine::attach_to(a);
+    std::vector<std::string> started;
+    for (const std::string& id : threads_of_this_process())
+        if (before.count(id) == 0) started.push_back(id);
+    ASSERT_EQ(started.size(), 1u);
+    program(bus, 0x3F8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long first = voluntary_switches(started[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(voluntary_switches(started[0]) - first, 1) << "the reader woke while idle";
+    a.attach_line(nullptr);
 }
 
 TEST_F(Lines, TestLineRecordsWithTimes) {

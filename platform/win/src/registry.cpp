@@ -156,7 +156,9 @@ bool plain_text(const Value& v) {
 }
 
 std::string format_value(const Value& v) {
-    std::string out = "\"" + escape(v.name) + "\"=";
+    std::string out = "\"";
+    out += escape(v.name);
+    out += "\"=";
     char buffer[16];
     if (v.type == REG_DWORD && v.data.size() == 4) {
         DWORD d =

@@ -57,6 +57,13 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
     return it == t.objects.end() ? nullptr : it->second;
 }
 
+void VisitHandle(HANDLE handle, void (*visit)(const KernelObject*, void*), void* context) {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.objects.find(key(handle));
+    visit(it == t.objects.end() ? nullptr : it->second.get(), context);
+}
+
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
     return RemoveHandleOfKind(handle, [](HandleKind) { return true; });
 }

@@ -24,6 +24,18 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 // The object behind a handle, or null for a closed or unknown handle.
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 
+// Calls visit(object) with the object behind handle, or null, under the table's lock: no
+// reference is taken, so visit must copy what it needs and must not use the table.
+void VisitHandle(HANDLE handle, void (*visit)(const KernelObject*, void*), void* context);
+
+template <class Visit>
+void VisitHandle(HANDLE handle, Visit& visit) {
+    VisitHandle(
+        handle,
+        [](const KernelObject* object, void* context) { (*static_cast<Visit*>(context))(object); },
+        &visit);
+}
+
 template <class T>
 std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(LookupHandle(handle));

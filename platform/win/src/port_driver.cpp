@@ -101,20 +101,32 @@ using namespace win;
 BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
                      LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned,
                      LPOVERLAPPED) {
-    auto object = LookupHandle(hDevice);
-    if (!object) {
+    // One request per port access: the codes are copied out, no reference is taken.
+    bool known = false;
+    bool driver = false;
+    DWORD read_code = 0;
+    DWORD write_code = 0;
+    auto look = [&](const KernelObject* object) {
+        known = object != nullptr;
+        if (const auto* port = dynamic_cast<const PortDriverObject*>(object)) {
+            driver = true;
+            read_code = port->read_code;
+            write_code = port->write_code;
+        }
+    };
+    VisitHandle(hDevice, look);
+    if (!known) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    auto* driver = dynamic_cast<PortDriverObject*>(object.get());
-    if (driver == nullptr) {
+    if (!driver) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
     const auto* in = static_cast<const BYTE*>(lpInBuffer);
     auto* out = static_cast<BYTE*>(lpOutBuffer);
-    bool read = dwIoControlCode == driver->read_code && nInBufferSize == 2;
-    bool write = dwIoControlCode == driver->write_code && nInBufferSize == 4;
+    bool read = dwIoControlCode == read_code && nInBufferSize == 2;
+    bool write = dwIoControlCode == write_code && nInBufferSize == 4;
     if ((!read && !write) || in == nullptr || out == nullptr || nOutBufferSize != 2) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "frame_pacing.h"
 #include "qt_util.h"
 #include "vcl/actnlist.h"
 #include "vcl/box_answerer.h"
@@ -34,7 +35,9 @@ TScreen theScreen(nullptr);
 // A form's window: closing it by the window system is the form's Close.
 class FormWindow : public QWidget {
   public:
-    explicit FormWindow(TCustomForm* form) : QWidget(nullptr, Qt::Window), form_(form) {}
+    explicit FormWindow(TCustomForm* form) : QWidget(nullptr, Qt::Window), form_(form) {
+        PaceRepaints(this);
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override {

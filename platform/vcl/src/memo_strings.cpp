@@ -9,12 +9,13 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "frame_pacing.h"
 #include "qt_util.h"
 #include "vcl/stdctrls.h"
 
 namespace {
 
-// Flushes the waiting lines before the user's input reaches the memo, and when the loop passes.
+// Flushes the waiting lines before the user's input reaches the memo and before it paints.
 class FlushHook : public QObject {
   public:
     FlushHook(const TMemoStrings* lines, QPlainTextEdit* edit) : QObject(edit), lines_(lines) {
@@ -35,7 +36,6 @@ class FlushHook : public QObject {
         }
         return false;
     }
-    void customEvent(QEvent*) override { lines_->Flush(); }
 
   private:
     const TMemoStrings* lines_;
@@ -44,9 +44,13 @@ class FlushHook : public QObject {
 }  // namespace
 
 TMemoStrings::TMemoStrings(TCustomMemo* memo, QPlainTextEdit* edit)
-    : memo_(memo), edit_(edit), flushSoon_(new FlushHook(this, edit)) {}
+    : memo_(memo), edit_(edit), flushSoon_(new FramePacedCall(edit, [this] { Flush(); })) {
+    new FlushHook(this, edit);
+}
 
-TMemoStrings::~TMemoStrings() = default;
+TMemoStrings::~TMemoStrings() {
+    delete flushSoon_.data();
+}
 
 QTextDocument* TMemoStrings::Document() const {
     return edit_->document();
@@ -63,10 +67,7 @@ int TMemoStrings::Count() const {
 }
 
 int TMemoStrings::Add(const String& text) {
-    if (UpdateCount() == 0 && pendingCount_ == 0) {
-        // The first waiting line asks the loop for a flush.
-        QCoreApplication::postEvent(flushSoon_, new QEvent(QEvent::User));
-    }
+    if (UpdateCount() == 0 && pendingCount_ == 0 && flushSoon_) flushSoon_->Request();
     QString line = ToQ(text);
     line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     line.replace(QLatin1Char('\r'), QLatin1Char('\n'));

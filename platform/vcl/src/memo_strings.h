@@ -2,11 +2,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 #include "vcl/classes.h"
 
+class FramePacedCall;
 class QComboBox;
 class QPlainTextEdit;
 class QTextDocument;
@@ -17,8 +19,9 @@ class TCustomMemo;
 // lines and a text the user typed without a final break counts its last line too. Changes by
 // the program leave the caret after the inserted text, cannot be undone, and run OnChange.
 // Lines added at the end wait in a buffer that goes into the document in one piece before
-// anything reads the document, and at the latest on the next pass of the message loop, so a
-// log that grows by many lines costs one layout pass instead of one per line.
+// anything reads the document or the memo paints, and else at the latest one screen frame after
+// the last such flush, so a log that grows by many lines costs one layout pass per frame
+// instead of one per line.
 class TMemoStrings : public TStrings {
   public:
     TMemoStrings(TCustomMemo* memo, QPlainTextEdit* edit);
@@ -47,7 +50,7 @@ class TMemoStrings : public TStrings {
     QPlainTextEdit* edit_;
     mutable QString pending_;
     mutable int pendingCount_ = 0;
-    QObject* flushSoon_;
+    QPointer<FramePacedCall> flushSoon_;  // the edit's, gone with it
 };
 
 class TComboStrings : public TStrings {

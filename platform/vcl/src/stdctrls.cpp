@@ -125,6 +125,7 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     edit->resize(121, 21);
     SetColor(clWindow);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
+        textKnown_ = false;
         if (!updating_) Application->Guard(this, [this] { Changed(); });
     });
 }
@@ -133,12 +134,20 @@ static QLineEdit* AsLineEdit(const TEdit* edit) {
     return static_cast<QLineEdit*>(edit->Widget());
 }
 
+const String& TEdit::KnownText() const {
+    if (!textKnown_) {
+        text_ = FromQ(AsLineEdit(this)->text());
+        textKnown_ = true;
+    }
+    return text_;
+}
+
 String TEdit::Text() const {
-    return FromQ(AsLineEdit(this)->text());
+    return KnownText();
 }
 
 void TEdit::SetText(const String& text) {
-    if (text == Text()) return;
+    if (text == KnownText()) return;
     updating_ = true;
     AsLineEdit(this)->setText(ToQ(text));
     updating_ = false;

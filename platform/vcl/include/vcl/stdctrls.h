@@ -93,7 +93,11 @@ class TEdit : public TWinControl {
 
   private:
     void Changed();
+    const String& KnownText() const;
     bool updating_ = false;
+    // The widget's text as last read or set; forgotten whenever the widget's text changes.
+    mutable String text_;
+    mutable bool textKnown_ = false;
 };
 
 class TMemoStrings;

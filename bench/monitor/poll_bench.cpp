@@ -1,13 +1,18 @@
-// quillet's register poll: the cost of one tick on steady registers, and the processor time
-// the idle program takes with its 1 ms poll.
+// quillet's register poll: the cost of one tick on steady registers; the processor time the
+// idle program takes with its poll, against a bare Qt program with a timer of the same period;
+// and the processor time during the splash, against the idle program.
 #include <benchmark/benchmark.h>
 
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "hw/pc.h"
+#include "monitor/Project2.h"
+#include "monitor/Unit4.h"
 #include "quillet_session.h"
 #include "win/testing/emulated_windows.h"
 
@@ -55,32 +60,94 @@ BENCHMARK(BM_PollTickOnSteadyRegisters)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-void BM_IdleProgramProcessorShare(benchmark::State& state) {
-    const int seconds = int(state.range(0));
+// The process's processor time between two moments of the loop (in ms from now), as a share of
+// one core.
+void MeasureShare(int fromMs, int toMs, double& share) {
+    auto start = std::make_shared<double>();
+    QTimer::singleShot(fromMs, [start] { *start = ProcessSeconds(); });
+    QTimer::singleShot(toMs, [start, &share, fromMs, toMs] {
+        share = (ProcessSeconds() - *start) / ((toMs - fromMs) / 1000.0);
+    });
+}
+
+constexpr int kSettleMs = 500;
+constexpr int kMeasureMs = 5000;
+
+// The anchor: a bare Qt program, its loop and a timer of the same period with an empty slot.
+double BareTimerShare(int periodMs, int& ticks) {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(periodMs);
+    QEventLoop loop;
+    double share = 0;
+    MeasureShare(kSettleMs, kSettleMs + kMeasureMs, share);
+    QTimer::singleShot(kSettleMs + kMeasureMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return share;
+}
+
+// Idle quillet on COM1 with its poll at the given period, side by side with the anchor.
+void BM_IdleProgramAgainstABareTimer(benchmark::State& state) {
+    const int periodMs = int(state.range(0));
+    const double seconds = (kSettleMs + kMeasureMs) / 1000.0;
     for (auto _ : state) {
+        int bareTicks = 0;
+        const double bare = BareTimerShare(periodMs, bareTicks);
         Session session(false);
+        Form1->Timer1->SetInterval(unsigned(periodMs));
         int ticks = 0;
         Form1->Timer1->OnTimer = [&ticks](TObject* s) {
             ++ticks;
             Form1->Timer1Timer(s);
         };
-        double used = 0;
-        const double start = ProcessSeconds();
-        QTimer::singleShot(seconds * 1000, [&] {
-            used = ProcessSeconds() - start;
-            Form1->Close();
-        });
+        double idle = 0;
+        MeasureShare(kSettleMs, kSettleMs + kMeasureMs, idle);
+        QTimer::singleShot(kSettleMs + kMeasureMs, [] { Form1->Close(); });
         Application->Run();
-        state.SetIterationTime(seconds);
-        state.counters["cpu_percent_of_one_core"] = 100.0 * used / seconds;
-        state.counters["ticks_per_second"] = double(ticks) / seconds;
+        state.SetIterationTime(2 * seconds);
+        state.counters["bare_cpu_percent"] = 100 * bare;
+        state.counters["idle_cpu_percent"] = 100 * idle;
+        state.counters["idle_per_bare"] = bare > 0 ? idle / bare : 0;
+        state.counters["bare_ticks_per_s"] = bareTicks / seconds;
+        state.counters["idle_ticks_per_s"] = ticks / seconds;
     }
 }
-BENCHMARK(BM_IdleProgramProcessorShare)
+BENCHMARK(BM_IdleProgramAgainstABareTimer)
+    ->Arg(1)
     ->Arg(10)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// quillet started as its program block starts it: the share while the splash is up (its first
+// five seconds) against the share of the same program idle after it.
+void BM_SplashAgainstIdle(benchmark::State& state) {
+    for (auto _ : state) {
+        win::testing::EmulatedWindows windows;
+        windows.put_driver("Dport.sys", "D:\\Dport.sys");
+        hw::reset_default_pc({});
+        BasePort = 0;
+        double splash = 0, idle = 0;
+        bool splashUp = false;
+        QTimer::singleShot(0, [] { Form1->N22->SetChecked(false); });
+        MeasureShare(kSettleMs, 4500, splash);
+        QTimer::singleShot(4500, [&] { splashUp = Form4 != nullptr && Form4->Visible(); });
+        MeasureShare(6000, 10000, idle);
+        QTimer::singleShot(10000, [] { Form1->Close(); });
+        int argc = 1;
+        char name[] = "quillet";
+        char* argv[] = {name, nullptr};
+        Project2(argc, argv);
+        CloseQuillet();
+        state.SetIterationTime(10);
+        state.counters["splash_cpu_percent"] = 100 * splash;
+        state.counters["idle_cpu_percent"] = 100 * idle;
+        state.counters["splash_per_idle"] = idle > 0 ? splash / idle : 0;
+        if (!splashUp) state.SkipWithError("the splash was not up while measured");
+    }
+}
+BENCHMARK(BM_SplashAgainstIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

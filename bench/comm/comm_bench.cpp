@@ -16,6 +16,7 @@
 
 #include "hw/null_modem_link.h"
 #include "hw/pc.h"
+#include "hw/pty_line.h"
 #include "hw/testing/test_line.h"
 #include "ports/CommInt.h"
 #include "vcl/thread.h"

@@ -75,6 +75,7 @@ constexpr int kMeasureMs = 5000;
 
 // The anchor: a bare Qt program, its loop and a timer of the same period with an empty slot.
 double BareTimerShare(int periodMs, int& ticks) {
+    Application->Initialize();  // the program's QApplication, as a bare program has its own
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });

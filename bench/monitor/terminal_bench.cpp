@@ -1,6 +1,9 @@
 // quillet's serial test terminal: 64 KB arriving at 115200 baud on the simulated COM1 line,
-// received as lines in the terminal while the register view polls LPT1 every millisecond.
+// received as lines in the terminal while the register view polls LPT1 every millisecond; and
+// the memory the program takes while it receives at that rate, against the text it holds.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <QTimer>
 #include <chrono>
@@ -100,6 +103,60 @@ void BM_SixtyFourKilobytesAsLinesWhilePollingLpt1(benchmark::State& state) {
 }
 BENCHMARK(BM_SixtyFourKilobytesAsLinesWhilePollingLpt1)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Lines arrive back to back at 115200 baud for `seconds`, fed to the line a tenth of a second at
+// a time. Memory is measured as the heap in use, from the end of the first of those seconds (the
+// windows and the line settled) to the end; 20 s instead of a minute, since the growth per byte
+// is steady once the first second has passed.
+void BM_MemoryWhileReceivingAt115200(benchmark::State& state) {
+    const int seconds = int(state.range(0));
+    for (auto _ : state) {
+        Session session;
+        if (!Form1->Comm1->PortOpened()) {
+            state.SkipWithError("the terminal did not open on Com1");
+            break;
+        }
+        const std::size_t perTenth = 11520 / 10;
+        std::string feed;
+        int fed = 0;
+        auto text = [] { return Form1->Memo1->Text().size() + Form1->Memo2->Text().size(); };
+        std::size_t heapAtStart = 0, textAtStart = 0, receivedAtStart = 0, received = 0;
+        QTimer pace;
+        pace.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&pace, &QTimer::timeout, [&] {
+            while (feed.size() < perTenth) feed += LineText(fed++) + "\r\n";
+            session.line().inject(feed.substr(0, perTenth));
+            feed.erase(0, perTenth);
+            received += perTenth;
+        });
+        pace.start(100);
+        QTimer::singleShot(1000, [&] {
+            heapAtStart = HeapInUse();
+            textAtStart = text();
+            receivedAtStart = received;
+        });
+        QTimer::singleShot(seconds * 1000, [] { Form1->Close(); });
+        Application->Run();
+        const double grown = double(HeapInUse()) - double(heapAtStart);
+        const double held = double(text()) - double(textAtStart);
+        const double got = double(received - receivedAtStart);
+        state.SetIterationTime(seconds);
+        state.counters["heap_growth_per_text_byte"] = held > 0 ? grown / held : 0;
+        state.counters["heap_growth_per_received_byte"] = got > 0 ? grown / got : 0;
+        state.counters["text_bytes_per_received_byte"] = got > 0 ? held / got : 0;
+        state.counters["received_bytes"] = got;
+    }
+}
+BENCHMARK(BM_MemoryWhileReceivingAt115200)
+    ->Arg(20)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 

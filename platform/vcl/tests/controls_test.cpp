@@ -32,6 +32,27 @@ TEST_F(ControlsTest, EditTextIsReplacedOnlyWhenItDiffersAndEachReplacementRunsOn
     }
 }
 
+// The text the program set is the one it compares with, until the user changes it.
+TEST_F(ControlsTest, AfterTheUsersEditsTheProgramsOldTextIsSetAgain) {
+    TForm* form = NewForm();
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    int changes = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    edit->SetText("$3F8");
+    ASSERT_TRUE(Testing::UserType(edit, "1"));
+    EXPECT_EQ(edit->Text(), "$3F81");
+    edit->SetText("$3F8");
+    EXPECT_EQ(edit->Text(), "$3F8");
+    EXPECT_EQ(changes, 3);
+    edit->SelectAll();
+    edit->ClearSelection();
+    EXPECT_EQ(edit->Text(), "");
+    edit->SetText("$3F8");
+    EXPECT_EQ(edit->Text(), "$3F8");
+    EXPECT_EQ(changes, 5);
+}
+
 TEST_F(ControlsTest, AProgramsTextChangeLetsTheHandlersExceptionReachTheCaller) {
     TForm* form = NewForm();
     auto* edit = new TEdit(form);

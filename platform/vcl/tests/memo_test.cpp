@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "vcl/comctrls.h"
 #include "vcl/cp1251.h"
@@ -35,6 +41,43 @@ TEST_F(MemoTest, AnEmptyControlHasNoLinesAndEachAddedLineEndsWithABreak) {
     EXPECT_EQ(log->Lines()->Get(1), "Колличество установленных СОМ портов:");
     EXPECT_EQ(log->Text(), "\r\nКолличество установленных СОМ портов:\r\nCOM1\r\n");
     EXPECT_THROW(log->Lines()->Get(3), EListError);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A log that grows on every pass of the loop takes its lines in and repaints at most once per
+// screen frame, and still holds every line in order.
+TEST_F(MemoTest, ALogGrowingOnEveryPassRepaintsAtMostOncePerScreenFrame) {
+    auto* edit = static_cast<QPlainTextEdit*>(log->Widget());
+    log->SetBounds(0, 0, 300, 200);
+    Application->ProcessMessages();
+    PaintCounter counter(edit->viewport());
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kLines = 300;
+    for (int i = 0; i < kLines; ++i) {
+        log->Lines()->Add("line " + IntToStr(i));
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double rate = QGuiApplication::primaryScreen()->refreshRate();
+    const double frames = double(clock.nsecsElapsed()) * (rate >= 1 ? rate : 60) / 1e9;
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_LE(counter.paints, frames + 2);
+    ASSERT_EQ(log->Lines()->Count(), kLines);
+    for (int i = 0; i < kLines; i += 37) EXPECT_EQ(log->Lines()->Get(i), "line " + IntToStr(i));
+    EXPECT_EQ(log->Lines()->Get(kLines - 1), "line " + IntToStr(kLines - 1));
 }
 
 TEST_F(MemoTest, LinesInsertDeleteAndPut) {

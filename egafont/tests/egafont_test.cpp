@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dos/fonts.h"
@@ -254,6 +256,35 @@ TEST_F(Egafont, OtherFunctionsArePassedOn) {
     }
 }
 
+// 1102h in text mode becomes 1121h, which only sets the graphics font's vector and the BIOS's
+// variables: the display keeps its 25 rows of 14-line cells.
+TEST_F(Egafont, Function1102InTextModeLeavesThePictureAsItWas) {
+    call(0x0003);
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col) {
+            uint32_t cell = 0xB8000 + uint32_t(row * 160 + col * 2);
+            m.memory()[cell] = uint8_t(0x80 + (row + col) % 32);  // Cyrillic capitals
+            m.memory()[cell + 1] = uint8_t(1 + row % 15);
+        }
+    std::vector<uint32_t> before, after;
+    m.video().render(before);
+    call(0x1102);
+    m.video().render(after);
+    EXPECT_EQ(m.video().display_rows(), 25);
+    EXPECT_EQ(m.video().display_char_height(), 14);
+    EXPECT_EQ(m.video().rows(), 43);  // the BIOS's variable, as 1121h left it
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(m.video().text_row(24).size(), 80u);
+    EXPECT_EQ(m.video().text_row(24)[0], 0x80 + 24);
+
+    call(0x1112);  // the 8x8 font with the height reprogrammed: 43 rows of 8 lines
+    EXPECT_EQ(m.video().display_rows(), 43);
+    EXPECT_EQ(m.video().display_char_height(), 8);
+    m.video().render(after);
+    EXPECT_FALSE(after == before);
+}
+
 TEST_F(Egafont, AnsweredCallsReturnTheCallersFlags) {
     recorder.set_carry = true;
     Regs r = call(0x0003);
@@ -300,5 +331,118 @@ TEST(EgafontTables, NoLetterIsDrawnAsABoxDrawingShape) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Every generated table: egafont's two and the BIOS's two.
+struct GlyphTable {
+    const char* name;
+    bool cyrillic;  // egafont's layout; else code page 437
+    int height;
+    const uint8_t* glyphs(const Machine& m) const {
+        if (cyrillic) return height == 8 ? egafont::cyrillic_8x8 : egafont::cyrillic_8x14;
+        return m.memory() + (height == 8 ? dos::rom::kFont8x8 : dos::rom::kFont8x14).linear();
+    }
+};
+
+void PrintTo(const GlyphTable& t, std::ostream* os) {
+    *os << t.name;
+}
+
+class EveryTable : public testing::TestWithParam<GlyphTable> {
+  protected:
+    Machine m;
+    std::vector<uint8_t> glyph(int code) const {
+        const uint8_t* g = GetParam().glyphs(m) + code * GetParam().height;
+        return {g, g + GetParam().height};
+    }
+    int top_row(int code) const {
+        auto g = glyph(code);
+        for (size_t r = 0; r < g.size(); ++r)
+            if (g[r]) return int(r);
+        return -1;
+    }
+};
+
+TEST_P(EveryTable, CellsThatMustDifferDiffer) {
+    // Cyrillic letters drawn as their Latin look-alikes: А В Е К М Н О Р С Т Х а е о р с у х.
+    const std::vector<std::pair<int, int>> look_alikes = {
+        {0x80, 'A'}, {0x82, 'B'}, {0x85, 'E'}, {0x8A, 'K'}, {0x8C, 'M'}, {0x8D, 'H'},
+        {0x8E, 'O'}, {0x90, 'P'}, {0x91, 'C'}, {0x92, 'T'}, {0x95, 'X'}, {0xA0, 'a'},
+        {0xA5, 'e'}, {0xAE, 'o'}, {0xE0, 'p'}, {0xE1, 'c'}, {0xE3, 'y'}, {0xE5, 'x'}};
+    auto may_share = [&](int a, int b) {
+        if (!GetParam().cyrillic) return false;
+        for (auto [c, l] : look_alikes)
+            if ((a == c && b == l) || (a == l && b == c)) return true;
+        return false;
+    };
+    const std::vector<uint8_t> blank(size_t(GetParam().height), 0);
+    for (int a = 0; a < 256; ++a) {
+        bool may_be_blank = a == 0x00 || a == 0x20 || a == 0xFF;
+        EXPECT_EQ(glyph(a) == blank, may_be_blank) << std::hex << a;
+        for (int b = a + 1; b < 256 && !may_be_blank; ++b)
+            if (!may_share(a, b)) {
+                EXPECT_NE(glyph(a), glyph(b)) << std::hex << a << " " << b;
+            }
+    }
+}
+
+TEST_P(EveryTable, LinesAndSymbolsAreTheirOwn) {
+    struct Pair {
+        int a, b;
+    };
+    // ║ │, ═ ─, ╔ ┌, ▲ ↑, ▼ ↓, and α ß or И Й.
+    std::vector<Pair> pairs = {
+        {0xBA, 0xB3}, {0xCD, 0xC4}, {0xC9, 0xDA}, {0x1E, 0x18}, {0x1F, 0x19}};
+    pairs.push_back(GetParam().cyrillic ? Pair{0x88, 0x89} : Pair{0xE0, 0xE1});
+    for (Pair p : pairs) EXPECT_NE(glyph(p.a), glyph(p.b)) << std::hex << p.a << " " << p.b;
+    EXPECT_GE(top_row(0x14), 0) << "¶ is drawn";
+    // A double line is two strokes: ║ crosses each row twice, ═ each column twice.
+    for (int r = 0; r < GetParam().height; ++r)
+        EXPECT_EQ(std::popcount(unsigned(glyph(0xBA)[size_t(r)])), 4);
+    int strokes = 0;
+    for (uint8_t row : glyph(0xCD)) strokes += row == 0xFF;
+    EXPECT_EQ(strokes, 2);
+}
+
+TEST_P(EveryTable, EveryLetterStandsOnTheTablesCapOrXHeightRow) {
+    const int cap = top_row('H'), x = top_row('x');
+    ASSERT_LT(cap, x);
+    std::vector<int> caps, smalls;
+    for (int c = 'A'; c <= 'Z'; ++c) caps.push_back(c);
+    for (char c : std::string("acegmnopqrsuvwxyz")) smalls.push_back(c);
+    for (char c : std::string("bdfhklt")) caps.push_back(c);
+    if (GetParam().cyrillic) {
+        for (int c = 0x80; c <= 0x9F; ++c)
+            if (c != 0x89) caps.push_back(c);          // Й has its breve above
+        for (int c : {0xA1, 0xE4}) caps.push_back(c);  // б ф reach the cap row
+        for (int c = 0xA0; c <= 0xAF; ++c)
+            if (c != 0xA1 && c != 0xA9) smalls.push_back(c);
+        for (int c = 0xE0; c <= 0xEF; ++c)
+            if (c != 0xE4) smalls.push_back(c);
+    } else {
+        for (int c : {0xE1, 0xE2, 0xE4, 0xE8, 0xE9, 0xEA, 0xEB}) caps.push_back(c);  // ßΓΣΦΘΩδ
+        for (int c : {0xE0, 0xE3, 0xE5, 0xE6, 0xE7, 0xED, 0xEE}) smalls.push_back(c);  // απσµτφε
+    }
+    for (int c : caps) EXPECT_EQ(top_row(c), cap) << std::hex << c;
+    for (int c : smalls) EXPECT_EQ(top_row(c), x) << std::hex << c;
+    if (GetParam().cyrillic) {
+        EXPECT_EQ(top_row(0x8F), top_row(0x90)) << "П and Р";
+        EXPECT_EQ(top_row(0xAF), top_row(0xE0)) << "п and р";
+        int breve = 0;  // Й differs from И by more than a dot
+        for (int r = 0; r < GetParam().height; ++r)
+            breve += std::popcount(unsigned(glyph(0x88)[size_t(r)] ^ glyph(0x89)[size_t(r)]));
+        EXPECT_GE(breve, 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EveryTable,
+                         testing::Values(GlyphTable{"egafont_8x8", true, 8},
+                                         GlyphTable{"egafont_8x14", true, 14},
+                                         GlyphTable{"bios_8x8", false, 8},
+                                         GlyphTable{"bios_8x14", false, 14}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -227,8 +227,8 @@ void Graph::setbkcolor(int color) {
 }
 
 void Graph::setpalette(int entry, int value) {
-    if (entry < 0 || entry > 15) return fail(grError);
-    palette_[size_t(entry)] = uint8_t(value & 0x3F);
+    if (entry < 0 || entry > 15 || value < 0 || value > 63) return fail(grError);
+    palette_[size_t(entry)] = uint8_t(value);
     if (mode_) device_.set_palette(entry, palette_[size_t(entry)]);
 }
 

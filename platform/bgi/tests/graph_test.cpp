@@ -204,21 +204,29 @@ void PrintTo(const PaletteCase& c, std::ostream* os) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaletteRecord,
-    ::testing::Values(PaletteCase{"default entry 1", {{-1, 1}}, 1},
-                      PaletteCase{"menu palette", {{9, 43}, {1, 57}, {5, 9}, {2, 1}, {-1, 1}}, 57},
-                      PaletteCase{"credits take entry 9", {{-1, 9}}, 57},
-                      PaletteCase{"copy, not a link", {{-1, 1}, {1, 41}}, 1},
-                      PaletteCase{"setbkcolor before the entry is set", {{-1, 1}, {1, 25}}, 1},
-                      PaletteCase{"setpalette 0 overridden", {{1, 17}, {0, 25}, {-1, 1}}, 17},
-                      PaletteCase{"0 gives black", {{1, 57}, {-1, 1}, {-1, 0}}, 0},
-                      PaletteCase{"brown entry 6", {{-1, 6}}, 20},
-                      PaletteCase{"six bits kept", {{3, 0x7F}, {-1, 3}}, 0x3F},
-                      PaletteCase{"bad entries ignored", {{16, 9}, {-1, 16}, {-1, -1}}, 0}));
+    ::testing::Values(
+        PaletteCase{"default entry 1", {{-1, 1}}, 1},
+        PaletteCase{"menu palette", {{9, 43}, {1, 57}, {5, 9}, {2, 1}, {-1, 1}}, 57},
+        PaletteCase{"credits take entry 9", {{-1, 9}}, 57},
+        PaletteCase{"copy, not a link", {{-1, 1}, {1, 41}}, 1},
+        PaletteCase{"setbkcolor before the entry is set", {{-1, 1}, {1, 25}}, 1},
+        PaletteCase{"setpalette 0 overridden", {{1, 17}, {0, 25}, {-1, 1}}, 17},
+        PaletteCase{"0 gives black", {{1, 57}, {-1, 1}, {-1, 0}}, 0},
+        PaletteCase{"brown entry 6", {{-1, 6}}, 20},
+        PaletteCase{"colours outside 0-63 refused", {{3, 0x7F}, {3, -1}, {3, 64}, {-1, 3}}, 3},
+        PaletteCase{"bad entries ignored", {{16, 9}, {-1, 16}, {-1, -1}}, 0}));
 
 TEST_F(GraphTest, BadPaletteArgumentsReportAnError) {
     start();
     g.setpalette(16, 3);
     EXPECT_EQ(g.graphresult(), grError);
+    g.setpalette(4, -1);
+    EXPECT_EQ(g.graphresult(), grError);
+    g.setpalette(4, 64);
+    EXPECT_EQ(g.graphresult(), grError);
+    g.setpalette(4, 63);
+    EXPECT_EQ(g.graphresult(), grOk);
+    g.setpalette(4, 4);
     g.setbkcolor(20);
     EXPECT_EQ(g.graphresult(), grError);
     EXPECT_EQ(dev.palette, kDefaultPalette);

@@ -111,6 +111,44 @@ TEST_F(OnMachine, OnlyTheLinkedDriverAndFontRegister) {
     EXPECT_EQ(graphresult(), grInvalidFont);
 }
 
+// The classic library's fill patterns, read back from the shown picture: one bar each,
+// white on black, eight rows of eight pixels (bit 7 leftmost).
+TEST_F(OnMachine, FillPatternsAreTheClassicBitmaps) {
+    struct Row {
+        int pattern;
+        uint8_t bits[8];
+    };
+    const Row table[] = {
+        {EMPTY_FILL, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {SOLID_FILL, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {LINE_FILL, {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}},
+        {LTSLASH_FILL, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+        {SLASH_FILL, {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70}},
+        {BKSLASH_FILL, {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1}},
+        {LTBKSLASH_FILL, {0xA5, 0xD2, 0x69, 0xB4, 0x5A, 0x2D, 0x96, 0x4B}},
+        {HATCH_FILL, {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88}},
+        {XHATCH_FILL, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},
+        {INTERLEAVE_FILL, {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33}},
+        {WIDE_DOT_FILL, {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00}},
+        {CLOSE_DOT_FILL, {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}},
+    };
+    start();
+    for (const Row& row : table) {
+        setfillstyle(row.pattern, WHITE);
+        bar(row.pattern * 24, 40, row.pattern * 24 + 20, 60);
+    }
+    std::vector<uint32_t> rgb;
+    m.video().render(rgb);
+    for (const Row& row : table)
+        for (int y = 0; y < 8; ++y) {
+            uint8_t seen = 0;
+            for (int x = 0; x < 8; ++x)
+                if (rgb[size_t(48 + y) * 640 + size_t(row.pattern * 24 + 8 + x)] == 0xFFFFFF)
+                    seen |= uint8_t(0x80 >> x);
+            EXPECT_EQ(seen, row.bits[y]) << "pattern " << row.pattern << " row " << y;
+        }
+}
+
 TEST_F(OnMachine, PaletteRegistersAndPages) {
     start();
     setpalette(1, 57);

@@ -2,10 +2,13 @@
 
 set(KIT_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH "Folder of the console-setup fonts")
 
-# kit_font_table(OUTPUT file.cpp SYMBOL name [NAMESPACE ns] HEIGHT 8|14|16
+# kit_font_table(OUTPUT file.cpp SYMBOL name [NAMESPACE ns] HEIGHT 8|14
 #                LAYOUT cp437|egafont [FIRST code] [COUNT n])
 # Writes, at build time, a C++ source that defines `const unsigned char name[COUNT*HEIGHT]`:
-# glyphs FIRST.. of the layout, drawn from the console font of that height by its Unicode table.
+# glyphs FIRST.. of the layout, drawn from the console fonts of that height by their Unicode
+# tables, and beside it name.pgm, a zoomed sheet of the cells. One family of fonts gives every
+# table its letters; the other fonts fill in what it lacks (the Greek letters, a few accented
+# ones).
 function(kit_font_table)
   cmake_parse_arguments(F "" "OUTPUT;SYMBOL;NAMESPACE;HEIGHT;LAYOUT;FIRST;COUNT" "" ${ARGN})
   if(NOT F_FIRST)
@@ -16,15 +19,26 @@ function(kit_font_table)
   endif()
   get_filename_component(out_dir ${F_OUTPUT} DIRECTORY)
   file(MAKE_DIRECTORY ${out_dir})
-  set(psf ${KIT_CONSOLE_FONTS}/Uni2-VGA${F_HEIGHT}.psf.gz)
-  set(args --psf ${psf} --height ${F_HEIGHT} --layout ${F_LAYOUT} --first ${F_FIRST}
-      --count ${F_COUNT} --symbol ${F_SYMBOL} --out ${F_OUTPUT})
+  set(dir ${KIT_CONSOLE_FONTS})
+  if(F_HEIGHT EQUAL 14)
+    set(fonts ${dir}/FullCyrSlav-VGA14.psf.gz ${dir}/Uni2-VGA14.psf.gz ${dir}/Uni1-VGA14.psf.gz)
+    set(sources --psf ${dir}/Uni2-VGA14.psf.gz@391-3C9 --psf ${dir}/FullCyrSlav-VGA14.psf.gz
+                --psf ${dir}/Uni1-VGA14.psf.gz)
+  else()
+    set(fonts ${dir}/FullCyrSlav-VGA${F_HEIGHT}.psf.gz ${dir}/Uni2-VGA${F_HEIGHT}.psf.gz)
+    set(sources --psf ${dir}/FullCyrSlav-VGA${F_HEIGHT}.psf.gz
+                --psf ${dir}/Uni2-VGA${F_HEIGHT}.psf.gz)
+  endif()
+  set(args ${sources} --height ${F_HEIGHT} --layout ${F_LAYOUT} --first ${F_FIRST}
+      --count ${F_COUNT} --symbol ${F_SYMBOL} --out ${F_OUTPUT}
+      --sheet ${out_dir}/${F_SYMBOL}.pgm)
   if(F_NAMESPACE)
     list(APPEND args --namespace ${F_NAMESPACE})
   endif()
   add_custom_command(OUTPUT ${F_OUTPUT}
+    BYPRODUCTS ${out_dir}/${F_SYMBOL}.pgm
     COMMAND kit_fontgen ${args}
-    DEPENDS kit_fontgen ${psf}
+    DEPENDS kit_fontgen ${fonts}
     COMMENT "Font table ${F_SYMBOL} (${F_LAYOUT}, 8x${F_HEIGHT})"
     VERBATIM)
 endfunction()

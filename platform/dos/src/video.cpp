@@ -45,6 +45,19 @@ uint32_t ega_rgb(uint8_t v) {
     return uint32_t(level(2, 5)) << 16 | uint32_t(level(1, 4)) << 8 | uint32_t(level(0, 3));
 }
 
+uint32_t irgb_rgb(uint8_t v) {
+    uint32_t low = (v & 0x10) ? 0x55 : 0;
+    uint32_t r = (v & 4 ? 0xAA : 0) + low, g = (v & 2 ? 0xAA : 0) + low,
+             b = (v & 1 ? 0xAA : 0) + low;
+    if ((v & 0x17) == 6) g = 0x55;
+    return r << 16 | g << 8 | b;
+}
+
+uint32_t mono_rgb(uint8_t v) {
+    uint32_t level = (v & 0x08 ? 0xAA : 0) + (v & 0x10 ? 0x55 : 0);
+    return level << 16 | level << 8 | level;
+}
+
 Video::Video(Machine& m) : m_(m), chargen_(size_t(kFontBlocks) * 256 * kGlyphSlot, 0) {
     palette_ = kPalette350;
 }
@@ -72,6 +85,8 @@ bool Video::set_mode(uint8_t requested) {
     uint8_t info_byte = m_.read8(bda::at(bda::kEgaInfo));
     m_.write8(bda::at(bda::kEgaInfo), uint8_t(keep ? info_byte | 0x80 : info_byte & 0x7F));
 
+    display_rows_ = 25;
+    display_char_height_ = info->text || height_ == 350 ? 14 : 8;
     if (info->text) {
         graphics_.clear();
         load_font(0, m_.memory() + rom::kFont8x14.linear(), 0, 256, 14);
@@ -149,6 +164,11 @@ uint16_t Video::text_page_offset(int page) const {
     return uint16_t(page * m_.read16(bda::at(bda::kPageSize)));
 }
 
+uint32_t Video::rgb(uint8_t value) const {
+    if (mode_ == 0x07) return mono_rgb(value);
+    return height_ == 200 ? irgb_rgb(value) : ega_rgb(value);
+}
+
 void Video::set_palette(int reg, uint8_t value) {
     if (reg < 0 || reg > 15) return;
     palette_[size_t(reg)] = uint8_t(value & 0x3F);
@@ -181,6 +201,8 @@ void Video::set_char_height(int height) {
     if (height < 1 || height > kGlyphSlot) return;
     m_.write16(bda::at(bda::kPoints), uint16_t(height));
     int rows = std::min(height_ / height, 50);
+    display_char_height_ = height;
+    display_rows_ = rows;
     m_.write8(bda::at(bda::kRowsMinusOne), uint8_t(rows - 1));
     int bytes = rows * columns() * 2;
     m_.write16(bda::at(bda::kPageSize), uint16_t((bytes + 0xFF) & ~0xFF));
@@ -213,16 +235,17 @@ void Video::set_cursor_type(uint16_t type) {
 }
 
 void Video::render(std::vector<uint32_t>& rgb) const {
-    rgb.assign(size_t(width_) * size_t(height_), ega_rgb(overscan_));
+    rgb.assign(size_t(width_) * size_t(height_), this->rgb(overscan_));
     std::array<uint32_t, 16> colours;
-    for (size_t i = 0; i < 16; ++i) colours[i] = ega_rgb(palette_[i]);
+    for (size_t i = 0; i < 16; ++i) colours[i] = this->rgb(palette_[i]);
     if (!is_text()) {
         const uint8_t* px = page_pixels(visible_page());
         if (!px) return;
         for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = colours[px[i] & 15];
         return;
     }
-    int cols = columns(), nrows = rows(), points = char_height(), page = visible_page();
+    int cols = columns(), nrows = display_rows_, points = display_char_height_;
+    int page = visible_page();
     const uint8_t* font = font_block(0);
     uint32_t base = (uint32_t(text_segment()) << 4) + text_page_offset(page);
     uint16_t type = cursor_type();
@@ -253,7 +276,7 @@ void Video::render(std::vector<uint32_t>& rgb) const {
 
 std::vector<uint8_t> Video::text_row(int row) const {
     std::vector<uint8_t> out;
-    if (!is_text() || row < 0 || row >= rows()) return out;
+    if (!is_text() || row < 0 || row >= display_rows_) return out;
     int cols = columns();
     uint32_t base = (uint32_t(text_segment()) << 4) + text_page_offset(visible_page());
     for (int col = 0; col < cols; ++col)

@@ -167,6 +167,57 @@ TEST(VideoBios, EgaColoursExpandToFourLevels) {
     EXPECT_EQ(dos::ega_rgb(63), 0xFFFFFFu);
 }
 
+// The default palette's 16 colours as each mode's monitor shows them.
+constexpr uint32_t kIrgbColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+TEST(VideoBios, TwoHundredLineModesShowTheDefaultPaletteAsIrgb) {
+    for (uint16_t mode : {0x0D, 0x0E}) {
+        Machine m;
+        int10(m, mode);
+        uint8_t* px = m.video().page_pixels(0);
+        for (int i = 0; i < 16; ++i) px[i] = uint8_t(i);
+        std::vector<uint32_t> rgb;
+        m.video().render(rgb);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(rgb[size_t(i)], kIrgbColours[i]) << "mode " << mode << " colour " << i;
+    }
+}
+
+TEST(VideoBios, ThreeHundredFiftyLineModesShowTheDefaultPaletteAsRgbRgb) {
+    Machine m;
+    int10(m, 0x10);
+    uint8_t* px = m.video().page_pixels(0);
+    for (int i = 0; i < 16; ++i) px[i] = uint8_t(i);
+    std::vector<uint32_t> rgb;
+    m.video().render(rgb);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(rgb[size_t(i)], kIrgbColours[i]) << "colour " << i;
+    m.video().set_palette(1, 0x3F & ~0x10);  // bit 4 is low-intensity green here, not intensity
+    m.video().render(rgb);
+    EXPECT_EQ(rgb[1], 0xFFAAFFu);
+}
+
+TEST(VideoBios, ModeSevenShowsGreysOnly) {
+    Machine m;
+    int10(m, 0x07);
+    for (int attr = 0; attr < 16; ++attr) {
+        m.memory()[0xB0000 + attr * 2] = 0xDB;  // full block in the foreground colour
+        m.memory()[0xB0000 + attr * 2 + 1] = uint8_t(attr);
+    }
+    std::vector<uint32_t> rgb;
+    m.video().render(rgb);
+    for (int attr = 0; attr < 16; ++attr) {
+        uint32_t want = attr == 0   ? 0x000000
+                        : attr < 8  ? 0xAAAAAA
+                        : attr == 8 ? 0x555555
+                                    : 0xFFFFFF;
+        EXPECT_EQ(rgb[size_t(attr * 8 + 2 * 640)], want) << "attribute " << attr;
+    }
+    EXPECT_EQ(dos::mono_rgb(0x18), 0xFFFFFFu);
+    EXPECT_EQ(dos::mono_rgb(0x07), 0x000000u);  // no video bit: dark
+}
+
 TEST(VideoBios, UserFontLoadsIntoTheCharacterGenerator) {
     Machine m;
     std::vector<uint8_t> glyphs(2 * 14, 0);

@@ -14,8 +14,14 @@ namespace dos {
 
 class Machine;
 
-// 0xRRGGBB of a 6-bit EGA colour value (rgbRGB: bits 5-3 the low-intensity thirds).
+// 0xRRGGBB of a 6-bit EGA colour value (rgbRGB: bits 5-3 the low-intensity thirds), as the
+// enhanced monitor of the 350-line modes shows it.
 uint32_t ega_rgb(uint8_t value);
+// The same as the monitor of the 200-line modes shows it: bits 2-0 red, green and blue, bit 4
+// intensity, the other bits unused; dark yellow shows brown.
+uint32_t irgb_rgb(uint8_t value);
+// The same as the monochrome monitor of mode 7 shows it: bit 3 video, bit 4 intensity.
+uint32_t mono_rgb(uint8_t value);
 
 class Video {
   public:
@@ -33,9 +39,14 @@ class Video {
     bool is_graphics() const { return !is_text(); }
     int width() const { return width_; }    // pixels of the picture
     int height() const { return height_; }  // lines of the picture
-    int columns() const;                    // text columns (also for the BIOS in graphics)
-    int rows() const;                       // character rows
-    int char_height() const;                // bytes per character of the loaded text font
+    // The BIOS's view of the screen, from its data area (also for its characters in graphics).
+    int columns() const;      // text columns
+    int rows() const;         // character rows
+    int char_height() const;  // bytes per character
+    // The adapter's own: the rows of character cells the display shows and their height in
+    // lines. Only mode sets and set_char_height() change them; text is drawn from them.
+    int display_rows() const { return display_rows_; }
+    int display_char_height() const { return display_char_height_; }
     int pages() const { return pages_; }
 
     // The page shown (the BIOS's active display page, int 10h AH=05h).
@@ -55,18 +66,21 @@ class Video {
     uint16_t text_segment() const;
     uint16_t text_page_offset(int page) const;
 
-    // Palette registers (int 10h AH=10h) and the overscan register.
+    // Palette registers (int 10h AH=10h) and the overscan register; rgb() is the colour the
+    // mode's monitor shows for a register's value.
     const std::array<uint8_t, 16>& palette() const { return palette_; }
     void set_palette(int reg, uint8_t value);
     uint8_t overscan() const { return overscan_; }
     void set_overscan(uint8_t value) { overscan_ = uint8_t(value & 0x3F); }
+    uint32_t rgb(uint8_t value) const;
 
     // Character generator: 4 blocks of 256 glyph slots of 32 bytes; text is drawn from block 0.
     uint8_t* font_block(int block);
     const uint8_t* font_block(int block) const;
     // Loads `count` glyphs of `height` bytes starting at `first` from `table` (int 10h 1100h).
     void load_font(int block, const uint8_t* table, int first, int count, int height);
-    // Sets the character height and the rows that follow from it (int 10h 1110h and the like).
+    // Sets the character height and the rows that follow from it, in the BIOS's data area and in
+    // the adapter (int 10h 1110h-1114h).
     void set_char_height(int height);
 
     // Cursor of a page, from the BIOS data area.
@@ -92,6 +106,7 @@ class Video {
     uint8_t mode_ = 3;
     int width_ = 640, height_ = 350, pages_ = 8;
     int active_page_ = 0;
+    int display_rows_ = 25, display_char_height_ = 14;
     std::array<uint8_t, 16> palette_{};
     uint8_t overscan_ = 0;
     std::vector<uint8_t> chargen_;

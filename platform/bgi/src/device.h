@@ -39,6 +39,14 @@ class Device {
         std::string_view bytes;
     };
     virtual void text_drawn(const DrawnText&) {}
+    // An area of `page` was filled: a bar, or the whole page cleared (for the text log).
+    struct FilledArea {
+        int page;
+        long long left, top, right, bottom;  // device pixels, corners included
+        int colour;
+        int pattern;
+    };
+    virtual void area_filled(const FilledArea&) {}
 };
 
 }  // namespace bgi

@@ -179,6 +179,13 @@ Rect Graph::device_rect() const {
     return {0, 0, mode_->width - 1, mode_->height - 1};
 }
 
+void Graph::report_fill(const Rect& area, int pattern, uint8_t colour) {
+    Rect r = Rect::normalised(area.left, area.top, area.right, area.bottom)
+                 .intersect(clip_ ? viewport_ : device_rect());
+    if (!mode_ || r.empty()) return;
+    device_.area_filled({active_page_, r.left, r.top, r.right, r.bottom, colour, pattern});
+}
+
 Painter Graph::painter() {
     Surface page = mode_ ? device_.page(active_page_) : Surface{};
     return Painter(page, clip_ ? viewport_ : device_rect());
@@ -188,12 +195,15 @@ void Graph::cleardevice() {
     if (!mode_) return;
     Surface s = device_.page(active_page_);
     if (s.pixels) std::memset(s.pixels, 0, size_t(s.width) * size_t(s.height));
+    device_.area_filled({active_page_, 0, 0, mode_->width - 1, mode_->height - 1, 0, SOLID_FILL});
     device_.changed();
 }
 
 void Graph::clearviewport() {
     if (!mode_) return;
     Painter(device_.page(active_page_), viewport_).fill(viewport_, kFillPatterns[0], 0);
+    device_.area_filled({active_page_, viewport_.left, viewport_.top, viewport_.right,
+                         viewport_.bottom, 0, SOLID_FILL});
     device_.changed();
 }
 
@@ -252,8 +262,9 @@ void Graph::rectangle(int left, int top, int right, int bottom) {
 
 void Graph::bar(int left, int top, int right, int bottom) {
     Coord ox = viewport_.left, oy = viewport_.top;
-    painter().fill({ox + left, oy + top, ox + right, oy + bottom},
-                   kFillPatterns[size_t(fill_pattern_)], ink(fill_colour_));
+    Rect area{ox + left, oy + top, ox + right, oy + bottom};
+    painter().fill(area, kFillPatterns[size_t(fill_pattern_)], ink(fill_colour_));
+    report_fill(area, fill_pattern_, ink(fill_colour_));
     device_.changed();
 }
 

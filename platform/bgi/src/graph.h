@@ -75,6 +75,8 @@ class Graph {
     void clear_pages();
     Painter painter();
     Rect device_rect() const;
+    // Tells the device which part of the active page a fill covered.
+    void report_fill(const Rect& area, int pattern, uint8_t colour);
     void update_text_scale();
 
     Device& device_;

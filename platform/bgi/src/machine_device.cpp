@@ -70,6 +70,18 @@ class MachineDevice final : public Device {
         dos::log_text(r);
     }
 
+    void area_filled(const FilledArea& a) override {
+        dos::FillRecord r;
+        r.page = a.page;
+        r.left = int(a.left);
+        r.top = int(a.top);
+        r.right = int(a.right);
+        r.bottom = int(a.bottom);
+        r.colour = a.colour;
+        r.pattern = a.pattern;
+        dos::log_fill(r);
+    }
+
   private:
     static dos::Video& video() { return dos::machine().video(); }
 };

@@ -81,8 +81,10 @@ struct Watching : dos::FrontEnd {
     void delay(dos::Machine&, uint32_t) override {}
     void refresh(dos::Machine&) override { ++refreshes; }
     void text_drawn(dos::Machine&, const dos::TextRecord& t) override { texts.push_back(t); }
+    void area_filled(dos::Machine&, const dos::FillRecord& f) override { fills.push_back(f); }
     int refreshes = 0;
     std::vector<dos::TextRecord> texts;
+    std::vector<dos::FillRecord> fills;
 };
 
 TEST_F(OnMachine, TheFrontEndSeesDrawingAndTexts) {
@@ -102,6 +104,42 @@ TEST_F(OnMachine, TheFrontEndSeesDrawingAndTexts) {
     EXPECT_EQ(w.texts[0].font, "default");
     EXPECT_EQ(w.texts[0].bytes, "Help");
     EXPECT_GE(w.refreshes, 2);
+}
+
+// Bars as drawn (corners in order, clipped to the viewport, in device pixels) and whole pages
+// cleared; a bar wholly outside the viewport fills nothing and is not told.
+TEST_F(OnMachine, TheFrontEndSeesFilledAreas) {
+    start();
+    Watching w;
+    m.set_front_end(&w);
+    setactivepage(1);
+    setfillstyle(INTERLEAVE_FILL, 5);
+    bar(549, 257, 541, 193);
+    setviewport(100, 50, 199, 149, 1);
+    setfillstyle(SOLID_FILL, 18);
+    bar(-20, 10, 30, 400);
+    bar(200, 0, 300, 10);
+    cleardevice();
+    m.set_front_end(nullptr);
+    struct Expected {
+        int page, left, top, right, bottom, colour, pattern;
+    } expected[] = {
+        {1, 541, 193, 549, 257, 5, INTERLEAVE_FILL},
+        {1, 100, 60, 130, 149, 2, SOLID_FILL},
+        {1, 0, 0, 639, 349, 0, SOLID_FILL},
+    };
+    ASSERT_EQ(w.fills.size(), std::size(expected));
+    for (size_t i = 0; i < w.fills.size(); ++i) {
+        const dos::FillRecord& f = w.fills[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(f.page, e.page) << i;
+        EXPECT_EQ(f.left, e.left) << i;
+        EXPECT_EQ(f.top, e.top) << i;
+        EXPECT_EQ(f.right, e.right) << i;
+        EXPECT_EQ(f.bottom, e.bottom) << i;
+        EXPECT_EQ(f.colour, e.colour) << i;
+        EXPECT_EQ(f.pattern, e.pattern) << i;
+    }
 }
 
 TEST_F(OnMachine, OnlyTheLinkedDriverAndFontRegister) {

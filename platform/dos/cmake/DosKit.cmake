@@ -43,13 +43,61 @@ function(kit_font_table)
     VERBATIM)
 endfunction()
 
+# kit_check_dos_texts(TARGET target SOURCES ...)
+# Before TARGET is built, its sources and the headers beside them are searched for texts with
+# UTF-8 bytes that no _cp866 suffix converts; one stops the build. $<TARGET_OBJECTS:lib> stands
+# for the sources of lib.
+function(kit_check_dos_texts)
+  cmake_parse_arguments(C "" "TARGET" "SOURCES" ${ARGN})
+  set(files)
+  foreach(src IN LISTS C_SOURCES)
+    if(src MATCHES "^\\$<TARGET_OBJECTS:([^>]+)>$")
+      get_target_property(lib_sources ${CMAKE_MATCH_1} SOURCES)
+      get_target_property(lib_dir ${CMAKE_MATCH_1} SOURCE_DIR)
+      foreach(s IN LISTS lib_sources)
+        if(NOT IS_ABSOLUTE ${s})
+          set(s ${lib_dir}/${s})
+        endif()
+        list(APPEND files ${s})
+      endforeach()
+    elseif(NOT src MATCHES "^\\$<")
+      if(NOT IS_ABSOLUTE ${src})
+        set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+      endif()
+      list(APPEND files ${src})
+    endif()
+  endforeach()
+  set(dirs)
+  foreach(f IN LISTS files)
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(d IN LISTS dirs)
+    file(GLOB headers CONFIGURE_DEPENDS ${d}/*.h)
+    list(APPEND files ${headers})
+  endforeach()
+  list(FILTER files EXCLUDE REGEX "^${CMAKE_BINARY_DIR}/")
+  list(REMOVE_DUPLICATES files)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${C_TARGET}.texts-checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND kit_check_texts ${stamp} ${files}
+    DEPENDS kit_check_texts ${files}
+    COMMENT "Texts of ${C_TARGET} in code page 866"
+    VERBATIM)
+  add_custom_target(${C_TARGET}_texts DEPENDS ${stamp})
+  add_dependencies(${C_TARGET} ${C_TARGET}_texts)
+endfunction()
+
 # kit_add_dos_program(NAME name SOURCES ... [LIBS ...] [TEST])
 # A DOS program image: NAME.so beside pcdos in the bin folder, with the entry point written by
-# DOS_PROGRAM_MAIN (dos/program.h). Building it builds pcdos too. A TEST program lands in
-# KIT_TEST_PROGRAM_DIR instead, which the tests give pcdos in KIT_DOS_PATH.
+# DOS_PROGRAM_MAIN (dos/program.h). Building it builds pcdos too and checks its texts
+# (kit_check_dos_texts). A TEST program lands in KIT_TEST_PROGRAM_DIR instead, which the tests
+# give pcdos in KIT_DOS_PATH.
 function(kit_add_dos_program)
   cmake_parse_arguments(P "TEST" "NAME" "SOURCES;LIBS" ${ARGN})
   add_library(${P_NAME} MODULE ${P_SOURCES})
+  kit_check_dos_texts(TARGET ${P_NAME} SOURCES ${P_SOURCES})
   set(out ${KIT_BIN_DIR})
   if(P_TEST)
     set(out ${KIT_TEST_PROGRAM_DIR})

@@ -9,4 +9,9 @@ void log_text(const TextRecord& text) {
     if (FrontEnd* f = m.front_end()) f->text_drawn(m, text);
 }
 
+void log_fill(const FillRecord& fill) {
+    Machine& m = machine();
+    if (FrontEnd* f = m.front_end()) f->area_filled(m, fill);
+}
+
 }  // namespace dos

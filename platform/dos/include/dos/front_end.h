@@ -30,6 +30,14 @@ struct TextRecord {
     std::string bytes;  // code page 866
 };
 
+// One area filled in a graphics mode (a bar, or a whole page cleared), for the text log.
+struct FillRecord {
+    int page = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;  // pixels, corners included
+    int colour = 0;                                // colour index
+    int pattern = 1;                               // the graphics library's fill pattern
+};
+
 class FrontEnd {
   public:
     virtual ~FrontEnd() = default;
@@ -48,9 +56,13 @@ class FrontEnd {
     virtual void dos_output(Machine& m, int handle, const char* bytes, size_t n) {}
     // A text was drawn (for the text log).
     virtual void text_drawn(Machine& m, const TextRecord& text) {}
+    // An area was filled (for the text log).
+    virtual void area_filled(Machine& m, const FillRecord& fill) {}
 };
 
 // Hands a drawn text to the current machine's front end, if it has one.
 void log_text(const TextRecord& text);
+// Hands a filled area to the current machine's front end, if it has one.
+void log_fill(const FillRecord& fill);
 
 }  // namespace dos

@@ -61,6 +61,7 @@ class HeadlessFrontEnd : public PcdosFrontEnd {
     void delay(Machine& m, uint32_t ms) override;
     void dos_output(Machine& m, int handle, const char* bytes, size_t n) override;
     void text_drawn(Machine& m, const TextRecord& text) override;
+    void area_filled(Machine& m, const FillRecord& fill) override;
 
   private:
     void key_wait(Machine& m);

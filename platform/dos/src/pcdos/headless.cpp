@@ -93,4 +93,10 @@ void HeadlessFrontEnd::text_drawn(Machine&, const TextRecord& t) {
                  in_quotes(t.bytes).c_str());
 }
 
+void HeadlessFrontEnd::area_filled(Machine&, const FillRecord& f) {
+    if (!options_.text_log) return;
+    std::fprintf(options_.text_log, "fill page=%d x1=%d y1=%d x2=%d y2=%d colour=%d pattern=%d\n",
+                 f.page, f.left, f.top, f.right, f.bottom, f.colour, f.pattern);
+}
+
 }  // namespace dos

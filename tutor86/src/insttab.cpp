@@ -613,7 +613,7 @@ static const table_page transfer_pages[] = {
 };
 
 static const int transfer_columns[][2] = {
-    {12, 100}, {108, 296}, {303, 415}, {423, 535}, {543, 626},
+    {12, 100}, {108, 298}, {303, 415}, {423, 538}, {543, 626},
 };
 
 void lesson_transfer_group() {
@@ -644,9 +644,9 @@ void lesson_transfer_group() {
 
     // the segment register form takes the place of the first row only
     setfillstyle(SOLID_FILL, 1);
-    bar(108, 64, 296, 114);
+    bar(108, 64, 298, 114);
     bar(303, 64, 415, 84);
-    bar(423, 64, 535, 84);
+    bar(423, 64, 538, 84);
     bar(543, 64, 626, 84);
     setcolor(3);
     draw_page(transfer_pages[1]);
@@ -703,7 +703,7 @@ static const arithmetic_page arithmetic_pages[] = {
 };
 
 static const int arithmetic_columns[][2] = {
-    {12, 100}, {108, 296}, {303, 390}, {398, 485}, {493, 565},
+    {12, 100}, {108, 298}, {303, 390}, {398, 488}, {493, 565},
 };
 
 void lesson_arithmetic_group() {
@@ -788,7 +788,7 @@ static void draw_five_column_lines(int top) {
 // lines drawn again.
 static void next_five_column_page() {
     setfillstyle(SOLID_FILL, 5);
-    bar(27, 50, 587, 257);
+    bar(26, 50, 587, 257);
     draw_five_column_lines(47);
 }
 

@@ -250,7 +250,7 @@ void lesson_address_forming() {
 
     // principle of segmentation
     setfillstyle(SOLID_FILL, 1);
-    bar(286, 188, 582, 268);
+    bar(286, 188, 583, 268);
     bar(46, 33, 517, 178);
     bar(56, 33, 272, 238);
     setcolor(7);
@@ -299,7 +299,7 @@ void lesson_address_forming() {
 
     // segments one after another
     setfillstyle(SOLID_FILL, 1);
-    bar(285, 186, 575, 270);
+    bar(285, 186, 583, 270);
     bar(45, 38, 415, 182);
     bar(45, 181, 255, 205);
     setcolor(7);

@@ -350,7 +350,7 @@ static void lesson_units() {
     bioskey(0);
 
     setfillstyle(SOLID_FILL, 1);
-    bar(412, 165, 627, 270);
+    bar(412, 165, 630, 270);
     setcolor(14);
     draw_texts(units_closing, COUNT(units_closing));
 }

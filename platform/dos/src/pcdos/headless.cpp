@@ -59,6 +59,9 @@ void HeadlessFrontEnd::key_wait(Machine& m) {
             }
         } else {
             last_rows_.clear();
+            std::fprintf(log, "palette");
+            for (uint8_t value : v.palette()) std::fprintf(log, " %d", value);
+            std::fprintf(log, "\n");
         }
         std::fflush(log);
     }

@@ -48,8 +48,8 @@ void HeadlessFrontEnd::key_wait(Machine& m) {
         std::fprintf(log, "wait %d mode=%02X page=%d clock=%llu\n", waits_, v.mode(),
                      v.visible_page(), static_cast<unsigned long long>(m.now_ms()));
         if (v.is_text()) {
-            last_rows_.resize(size_t(v.rows()));
-            for (int row = 0; row < v.rows(); ++row) {
+            last_rows_.resize(size_t(v.display_rows()));
+            for (int row = 0; row < v.display_rows(); ++row) {
                 std::vector<uint8_t> text = v.text_row(row);
                 if (text == last_rows_[size_t(row)]) continue;
                 last_rows_[size_t(row)] = text;

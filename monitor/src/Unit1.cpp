@@ -130,7 +130,6 @@ TStatusPanel* AddPanel(TStatusBar* bar, int width) {
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     Name = "Form1";
     SetCaption("  QUILLET");
-    SetClientSize(804, 578);
     SetPosition(poDesktopCenter);
     SetWindowState(wsMaximized);
     Font()->SetName("MS Sans Serif");
@@ -144,6 +143,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     CreateTools();
     CreateTerminal();
     CreateLamps();
+    // The designer's client size holds with the menu bar in place.
+    SetClientSize(804, 578);
     SetAutoSize(true);
     BindHandlers();
     BindLogHandlers();

@@ -147,6 +147,7 @@ void TForm2::N9Click(TObject*) {
 }
 
 void TForm2::N10Click(TObject*) {
+    FontDialog1->Font()->Assign(RichEdit1->Font());
     if (FontDialog1->Execute()) RichEdit1->Font()->Assign(FontDialog1->Font());
 }
 

@@ -1,8 +1,8 @@
 #include "vcl/comctrls.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -64,6 +64,8 @@ void TTabSheet::SetPageControl(TPageControl* pageControl) {
     if (pageControl == pageControl_) return;
     if (pageControl_ != nullptr) pageControl_->RemovePage(this);
     pageControl_ = pageControl;
+    // A page is a control of its page control, so its controls find their form.
+    SetParent(pageControl);
     if (pageControl_ != nullptr) pageControl_->InsertPage(this);
 }
 
@@ -82,12 +84,30 @@ TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner) {
     });
 }
 
+TPageControl::~TPageControl() {
+    // Its pages go after it: their removal is no change of page.
+    QObject::disconnect(Widget(), nullptr, nullptr, nullptr);
+}
+
 void TPageControl::InsertPage(TTabSheet* page) {
     pages_.push_back(page);
     auto* tabs = static_cast<QTabWidget*>(Widget());
     updating_ = true;
     tabs->addTab(page->Widget(), ToQ(page->Caption()));
     updating_ = false;
+}
+
+void TPageControl::ChildRemoved(TControl* child) {
+    // A page being destroyed: only its address is used.
+    for (TTabSheet* page : pages_)
+        if (static_cast<TControl*>(page) == child) {
+            const auto index = std::find(pages_.begin(), pages_.end(), page) - pages_.begin();
+            updating_ = true;
+            static_cast<QTabWidget*>(Widget())->removeTab(static_cast<int>(index));
+            updating_ = false;
+            pages_.erase(pages_.begin() + index);
+            return;
+        }
 }
 
 void TPageControl::RemovePage(TTabSheet* page) {
@@ -197,11 +217,36 @@ void TStatusPanels::Clear() {
     bar_->Rebuild();
 }
 
+namespace {
+
+// The bar's panels stand at fixed places, one after the other at their widths, as the system's
+// status bar draws them; what passes the right edge is cut off.
+class StatusBarWidget : public QWidget {
+  public:
+    std::vector<int> widths;  // -1: the rest of the bar
+
+    QList<QLabel*> Panels() const { return findChildren<QLabel*>(Qt::FindDirectChildrenOnly); }
+
+    void Place() {
+        const QList<QLabel*> panels = Panels();
+        int left = 0;
+        for (qsizetype i = 0; i < panels.size(); ++i) {
+            const int width = i < qsizetype(widths.size()) && widths[std::size_t(i)] >= 0
+                                  ? widths[std::size_t(i)]
+                                  : std::max(0, this->width() - left);
+            panels[i]->setGeometry(left, 2, std::max(0, width - 2), std::max(0, height() - 2));
+            left += width;
+        }
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { Place(); }
+};
+
+}  // namespace
+
 TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner), panels_(new TStatusPanels(this)) {
-    auto* bar = new QWidget;
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(2);
+    auto* bar = new StatusBarWidget;
     SetWidget(bar);
     bar->resize(200, 19);
     SetAlign(alBottom);
@@ -222,12 +267,9 @@ void TStatusBar::SetSimpleText(const String& text) {
 }
 
 void TStatusBar::Rebuild() {
-    QWidget* bar = Widget();
-    auto* layout = static_cast<QHBoxLayout*>(bar->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    auto* bar = static_cast<StatusBarWidget*>(Widget());
+    for (QLabel* label : bar->Panels()) delete label;
+    bar->widths.clear();
     auto addLabel = [&](const String& text, int width, TAlignment alignment) {
         auto* label = new QLabel(ToQ(text), bar);
         label->setTextFormat(Qt::PlainText);
@@ -235,26 +277,29 @@ void TStatusBar::Rebuild() {
         label->setAlignment(alignment == taCenter         ? Qt::AlignCenter
                             : alignment == taRightJustify ? (Qt::AlignRight | Qt::AlignVCenter)
                                                           : (Qt::AlignLeft | Qt::AlignVCenter));
-        if (width >= 0) label->setFixedWidth(width);
-        layout->addWidget(label);
+        bar->widths.push_back(width);
+        label->show();
     };
     if (simplePanel_ || panels_->Count() == 0) {
         addLabel(simpleText_, -1, taLeftJustify);
-        return;
+    } else {
+        for (const auto& panel : panels_->panels_)
+            addLabel(panel->text_, panel->width_, panel->alignment_);
     }
-    for (const auto& panel : panels_->panels_)
-        addLabel(panel->text_, panel->width_, panel->alignment_);
-    layout->addStretch(1);
+    bar->Place();
 }
 
 void TStatusBar::PanelChanged(TStatusPanel* panel) {
     if (simplePanel_) return;
     const auto& panels = panels_->panels_;
+    auto* bar = static_cast<StatusBarWidget*>(Widget());
+    const QList<QLabel*> labels = bar->Panels();
     for (std::size_t i = 0; i < panels.size(); ++i) {
-        if (panels[i].get() != panel) continue;
-        auto* layout = static_cast<QHBoxLayout*>(Widget()->layout());
-        if (QLayoutItem* item = layout->itemAt(static_cast<int>(i)))
-            if (auto* label = qobject_cast<QLabel*>(item->widget()))
-                label->setText(ToQ(panel->text_));
+        if (panels[i].get() != panel || qsizetype(i) >= labels.size()) continue;
+        labels[qsizetype(i)]->setText(ToQ(panel->text_));
+        if (bar->widths[i] != panel->width_) {
+            bar->widths[i] = panel->width_;
+            bar->Place();
+        }
     }
 }

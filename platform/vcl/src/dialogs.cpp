@@ -44,7 +44,12 @@ QStringList QtFilters(const String& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        result << parts[i] + QLatin1String(" (") + patterns + QLatin1Char(')');
+        // A description that already ends in its patterns is shown as it is.
+        const QString shown = QLatin1Char('(') + patterns + QLatin1Char(')');
+        if (parts[i].trimmed().endsWith(shown, Qt::CaseInsensitive))
+            result << parts[i];
+        else
+            result << parts[i] + QLatin1Char(' ') + shown;
     }
     return result;
 }
@@ -94,7 +99,7 @@ bool TFontDialog::Execute() {
     if (Respond(Testing::BoxKind::Font, this, "", accepted)) return accepted;
     Application->Initialize();
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(*font_));
+    const QFont chosen = QFontDialog::getFont(&ok, ToQPointFont(*font_));
     if (!ok) return false;
     FromQFont(chosen, *font_);
     return true;
@@ -114,22 +119,24 @@ bool TColorDialog::Execute() {
 
 class TFindDialogWindow : public QDialog {
   public:
-    explicit TFindDialogWindow(TFindDialog* owner) : owner_(owner) {
-        setWindowTitle(QStringLiteral("Find"));
+    // parent: the window of the form that owns the dialog, so that the dialog takes input
+    // while that form is modal.
+    TFindDialogWindow(TFindDialog* owner, QWidget* parent) : QDialog(parent), owner_(owner) {
+        setWindowTitle(QStringLiteral("Найти"));
         auto* layout = new QVBoxLayout(this);
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("Find what:")));
+        row->addWidget(new QLabel(QStringLiteral("Что:")));
         text_ = new QLineEdit;
         row->addWidget(text_);
-        auto* next = new QPushButton(QStringLiteral("&Find Next"));
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        auto* next = new QPushButton(QStringLiteral("&Найти далее"));
+        auto* cancel = new QPushButton(QStringLiteral("Отмена"));
         row->addWidget(next);
         layout->addLayout(row);
         auto* options = new QHBoxLayout;
-        wholeWord_ = new QCheckBox(QStringLiteral("Match &whole word only"));
-        matchCase_ = new QCheckBox(QStringLiteral("Match &case"));
-        up_ = new QRadioButton(QStringLiteral("&Up"));
-        down_ = new QRadioButton(QStringLiteral("&Down"));
+        wholeWord_ = new QCheckBox(QStringLiteral("Только слово &целиком"));
+        matchCase_ = new QCheckBox(QStringLiteral("С &учетом регистра"));
+        up_ = new QRadioButton(QStringLiteral("&Вверх"));
+        down_ = new QRadioButton(QStringLiteral("В&низ"));
         options->addWidget(wholeWord_);
         options->addWidget(matchCase_);
         options->addWidget(up_);
@@ -187,7 +194,12 @@ TFindDialog::~TFindDialog() {
 
 bool TFindDialog::Execute() {
     Application->Initialize();
-    if (window_ == nullptr) window_ = new TFindDialogWindow(this);
+    if (window_ == nullptr) {
+        auto* form = dynamic_cast<TCustomForm*>(Owner());
+        window_ = new TFindDialogWindow(this, form != nullptr ? form->Widget() : nullptr);
+        // The form's window takes the dialog with it.
+        QObject::connect(window_, &QObject::destroyed, window_, [this] { window_ = nullptr; });
+    }
     window_->Prepare();
     showing_ = true;
     window_->show();

@@ -56,9 +56,7 @@ void WakeLoop() {
 }
 
 bool IsModalBlocked(const TCustomForm* form) {
-    const TCustomForm* modal = nullptr;
-    for (int i = 0; i < Screen->FormCount(); ++i)
-        if (Screen->Forms(i)->Modal()) modal = Screen->Forms(i);
+    const TCustomForm* modal = TopModalForm();
     return modal != nullptr && modal != form;
 }
 
@@ -160,6 +158,18 @@ class EventHooks : public QObject {
 TApplication* Application = &theApplication;
 TScreen* Screen = &theScreen;
 
+TCustomForm* TopModalForm() {
+    // Qt keeps its modal windows in the order they were shown.
+    if (QWidget* widget = QApplication::activeModalWidget())
+        if (auto* form = dynamic_cast<TCustomForm*>(TControl::FromWidget(widget));
+            form != nullptr && form->Modal() && form->Widget() == widget)
+            return form;
+    TCustomForm* modal = nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (Screen->Forms(i)->Modal()) modal = Screen->Forms(i);
+    return modal;
+}
+
 // ---- TApplication
 
 TApplication::TApplication() : TComponent(nullptr) {
@@ -206,6 +216,7 @@ void TApplication::InstallQtHooks() {
     if (hooked_) return;
     hooked_ = true;
     UseWindowsFileNames();
+    UseSystemFontAndLanguage();
     QCoreApplication::instance()->installEventFilter(new EventHooks);
     SetWakeMainThread(WakeLoop);
 }

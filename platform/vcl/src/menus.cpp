@@ -180,10 +180,12 @@ void TMenuItem::ActionChanged() {
 
 void TMenuItem::UpdateAction() {
     const String caption = Caption();
-    qaction_->setSeparator(caption == "-");
-    QString text = ToQ(caption);
+    const bool separator = caption == "-";
+    qaction_->setSeparator(separator);
+    // A separator is a line only: a text would be drawn on it.
+    QString text = separator ? QString() : ToQ(caption);
     const String shortCut = ShortCutToText(ShortCut());
-    if (!shortCut.empty()) text += QLatin1Char('\t') + ToQ(shortCut);
+    if (!separator && !shortCut.empty()) text += QLatin1Char('\t') + ToQ(shortCut);
     qaction_->setText(text);
     const bool checked = AsAction(action_) != nullptr ? AsAction(action_)->Checked() : checked_;
     qaction_->setCheckable(checked || RadioItem);

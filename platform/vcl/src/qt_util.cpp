@@ -1,7 +1,13 @@
 #include "qt_util.h"
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <Qt>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 TColor ColorToRGB(TColor color) {
@@ -14,6 +20,8 @@ TColor ColorToRGB(TColor color) {
             return 0x000000;
         case 13:  // highlight
             return 0x6A240A;
+        case 17:  // grey text
+            return 0x808080;
         case 24:  // info background
             return 0xE1FFFF;
         case 15:  // button face
@@ -35,9 +43,56 @@ TColor FromQColor(const QColor& color) {
     return RGB(color.red(), color.green(), color.blue());
 }
 
+namespace {
+
+// The original system's dialog font: a 13 px line and 5 to 6 px a character at 8 points. A
+// condensed sans with Cyrillic at the same pixel sizes gives every caption the room the design
+// gave it. It is loaded from its file and sized in pixels, so neither the desktop's font
+// settings nor its resolution change the layout.
+constexpr const char* kSystemFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+constexpr const char* kSystemFontFamily = "DejaVu Sans";
+
+bool IsSystemFontName(const String& name) {
+    return name.empty() || name == "MS Sans Serif" || name == "MS Shell Dlg" ||
+           name == "MS Shell Dlg 2";
+}
+
+const QString& SystemFontFamily() {
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(kSystemFontFile));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString::fromUtf8(kSystemFontFamily) : families.first();
+    }();
+    return family;
+}
+
+// Points at the design's 96 dots an inch.
+int PixelsOfPoints(int points) {
+    return std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0)));
+}
+
+int PointsOfPixels(int pixels) {
+    return static_cast<int>(std::lround(pixels * 72.0 / 96.0));
+}
+
+}  // namespace
+
+QFont SystemFont(int points) {
+    QFont qfont(SystemFontFamily());
+    qfont.setStretch(QFont::SemiCondensed);
+    qfont.setPixelSize(PixelsOfPoints(points));
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    return qfont;
+}
+
 QFont ToQFont(const TFont& font) {
-    QFont qfont(ToQ(font.Name()));
-    qfont.setPointSize(font.Size() > 0 ? font.Size() : 8);
+    const int points = font.Size() > 0 ? font.Size() : 8;
+    QFont qfont = SystemFont(points);
+    if (!IsSystemFontName(font.Name())) {
+        qfont = QFont(ToQ(font.Name()));
+        qfont.setPixelSize(PixelsOfPoints(points));
+        qfont.setHintingPreference(QFont::PreferNoHinting);
+    }
     qfont.setBold(font.Style().Contains(fsBold));
     qfont.setItalic(font.Style().Contains(fsItalic));
     qfont.setUnderline(font.Style().Contains(fsUnderline));
@@ -45,9 +100,31 @@ QFont ToQFont(const TFont& font) {
     return qfont;
 }
 
+void UseSystemFontAndLanguage() {
+    QApplication::setFont(SystemFont());
+    // The emulated system is a Russian one: Qt's own dialogs and buttons speak Russian.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_ru", "qt_ru"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QString::fromUtf8(name), folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+QFont ToQPointFont(const TFont& font) {
+    QFont qfont = ToQFont(font);
+    qfont.setPointSize(font.Size() > 0 ? font.Size() : 8);
+    return qfont;
+}
+
 void FromQFont(const QFont& qfont, TFont& font) {
     font.SetName(FromQ(qfont.family()));
-    if (qfont.pointSize() > 0) font.SetSize(qfont.pointSize());
+    if (qfont.pointSize() > 0)
+        font.SetSize(qfont.pointSize());
+    else if (qfont.pixelSize() > 0)
+        font.SetSize(PointsOfPixels(qfont.pixelSize()));
     TFontStyles style;
     if (qfont.bold()) style << fsBold;
     if (qfont.italic()) style << fsItalic;

@@ -1,10 +1,12 @@
 #include "vcl/stdctrls.h"
 
+#include <qdrawutil.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -507,8 +509,33 @@ void TComboBox::UserEdited() {
 
 // ---- TGroupBox
 
+namespace {
+
+// The system's group box: the frame's top line runs through the middle of the title, which
+// stands over it near the left, so the box's first row of controls lies inside the frame.
+class SystemGroupBox : public QGroupBox {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        // Etched: a dark line with a light one inside it.
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1,
+                       0);
+        if (title().isEmpty()) return;
+        const QRect band(kTitleLeft, 0, metrics.horizontalAdvance(title()) + 2, metrics.height());
+        painter.fillRect(band, palette().color(backgroundRole()));
+        style()->drawItemText(&painter, band.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              palette(), isEnabled(), title(), QPalette::WindowText);
+    }
+
+  private:
+    static constexpr int kTitleLeft = 6;
+};
+
+}  // namespace
+
 TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) {
-    auto* box = new QGroupBox;
+    auto* box = new SystemGroupBox;
     SetWidget(box);
     box->resize(185, 105);
 }

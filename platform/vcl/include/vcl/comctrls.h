@@ -50,6 +50,7 @@ class TTabSheet : public TWinControl {
 class TPageControl : public TWinControl {
   public:
     explicit TPageControl(TComponent* AOwner);
+    ~TPageControl() override;
     int PageCount() const { return static_cast<int>(pages_.size()); }
     TTabSheet* Pages(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
     TTabSheet* ActivePage() const;
@@ -59,6 +60,9 @@ class TPageControl : public TWinControl {
     bool HotTrack() const { return hotTrack_; }
     void SetHotTrack(bool hotTrack);
     TNotifyEvent OnChange;  // a user's change of page
+
+  protected:
+    void ChildRemoved(TControl* child) override;
 
   private:
     friend class TTabSheet;

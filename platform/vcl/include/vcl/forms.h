@@ -150,6 +150,9 @@ class TCustomForm : public TWinControl {
     std::vector<TActionList*> actionLists_;
 };
 
+// The form whose modal loop is the innermost one running, or nullptr.
+TCustomForm* TopModalForm();
+
 class TForm : public TCustomForm {
   public:
     using TCustomForm::TCustomForm;

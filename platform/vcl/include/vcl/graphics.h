@@ -34,6 +34,7 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clWindow = static_cast<TColor>(0x80000005u);
 inline constexpr TColor clWindowText = static_cast<TColor>(0x80000008u);
 inline constexpr TColor clBtnFace = static_cast<TColor>(0x8000000Fu);
+inline constexpr TColor clGrayText = static_cast<TColor>(0x80000011u);
 inline constexpr TColor clBtnText = static_cast<TColor>(0x80000012u);
 inline constexpr TColor clHighlight = static_cast<TColor>(0x8000000Du);
 inline constexpr TColor clInfoBk = static_cast<TColor>(0x80000018u);

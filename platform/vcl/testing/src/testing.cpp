@@ -44,12 +44,8 @@ const char* KindName(BoxKind kind) {
 }
 
 bool ModalElsewhere(const TControl* control) {
-    const TCustomForm* form = GetParentForm(control);
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-        TCustomForm* other = Screen->Forms(i);
-        if (other->Modal() && other != form) return true;
-    }
-    return false;
+    const TCustomForm* modal = TopModalForm();
+    return modal != nullptr && modal != GetParentForm(control);
 }
 
 bool TakesInput(const TControl* control) {

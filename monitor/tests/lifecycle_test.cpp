@@ -28,6 +28,31 @@ TEST_F(QuilletTest, StartUpShowsDriverSettingsPortsAndBase) {
     EXPECT_TRUE(Tones().empty());
 }
 
+struct PortsCase {
+    std::vector<std::pair<unsigned, const char*>> mappings;
+    std::vector<String> listed;
+};
+
+class InstalledPortsTest : public QuilletTest, public ::testing::WithParamInterface<PortsCase> {};
+
+TEST_P(InstalledPortsTest, TheRightLogListsTheMachinesSerialPorts) {
+    const PortsCase& c = GetParam();
+    for (const auto& [n, mapping] : c.mappings) windows_->set_com_port(n, mapping);
+    Start();
+    std::vector<String> expected{"Колличество установленных СОМ портов:"};
+    expected.insert(expected.end(), c.listed.begin(), c.listed.end());
+    for (const char* line : {"", " Базовый регистр порта : $3F8", ""}) expected.push_back(line);
+    EXPECT_EQ(Lines(Form1->RichEdit1->Lines()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, InstalledPortsTest,
+    ::testing::Values(PortsCase{{{3, "none"}, {4, "none"}}, {"COM1", "COM2"}},
+                      PortsCase{{{1, "none"}, {3, "none"}, {6, "uart:1"}},
+                                {"COM2", "COM4", "COM6"}},
+                      // No serial port: no key, the header alone.
+                      PortsCase{{{1, "none"}, {2, "none"}, {3, "none"}, {4, "none"}}, {}}));
+
 TEST_F(QuilletTest, StatusBarHasThreeCentredPanels) {
     CreateWindows();
     TStatusPanels* panels = Form1->StatusBar1->Panels();

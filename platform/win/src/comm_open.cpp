@@ -11,6 +11,7 @@
 
 #include "comm_ports.h"
 #include "hw/pc.h"
+#include "win/emulation.h"
 #include "win/kernel.h"
 
 namespace win::comm {
@@ -32,24 +33,6 @@ std::optional<unsigned> ComNumber(std::string_view name) {
     }
     if (n < 1 || n > 255) return std::nullopt;
     return n;
-}
-
-// What a COM number is mapped to: "uart:N", a host path, or nothing.
-std::optional<std::string> Target(unsigned n) {
-    const std::string variable = "KIT_WINDOWS_COM" + std::to_string(n);
-    const char* raw = std::getenv(variable.c_str());
-    std::string value = raw != nullptr ? raw : "";
-    if (value.empty() || value == "uart") {
-        if (n > 4) return std::nullopt;
-        if (hw::real_ports_selected()) return "/dev/ttyS" + std::to_string(n - 1);
-        return "uart:" + std::to_string(n);
-    }
-    if (value == "none") return std::nullopt;
-    if (value.size() == 6 && value.compare(0, 5, "uart:") == 0 && value[5] >= '1' &&
-        value[5] <= '4')
-        return value;
-    if (value.front() == '/') return value;
-    return std::nullopt;
 }
 
 struct OpenPort {
@@ -81,7 +64,7 @@ bool IsComName(std::string_view name) {
 HANDLE OpenComPort(std::string_view name) {
     const std::optional<unsigned> number = ComNumber(name);
     if (!number) return Fail(ERROR_FILE_NOT_FOUND);
-    const std::optional<std::string> target = Target(*number);
+    const std::optional<std::string> target = emu::ComTarget(*number);
     if (!target) return Fail(ERROR_FILE_NOT_FOUND);
 
     Registry& registry = OpenPorts();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "hw/pc.h"
 #include "store.h"
 
 namespace win::emu {
@@ -172,8 +173,33 @@ std::optional<fs::path> HostPath(std::string_view windows_path) {
     return host;
 }
 
+std::optional<std::string> ComTarget(unsigned n) {
+    const std::string variable = "KIT_WINDOWS_COM" + std::to_string(n);
+    const char* raw = std::getenv(variable.c_str());
+    std::string value = raw != nullptr ? raw : "";
+    if (value.empty() || value == "uart") {
+        if (n > 4) return std::nullopt;
+        if (hw::real_ports_selected()) return "/dev/ttyS" + std::to_string(n - 1);
+        return "uart:" + std::to_string(n);
+    }
+    if (value == "none") return std::nullopt;
+    if (value.size() == 6 && value.compare(0, 5, "uart:") == 0 && value[5] >= '1' &&
+        value[5] <= '4')
+        return value;
+    if (value.front() == '/') return value;
+    return std::nullopt;
+}
+
 std::vector<std::string> ComPorts() {
-    return {"COM1", "COM2", "COM3", "COM4"};
+    std::vector<std::string> names;
+    for (unsigned n = 1; n <= 255; ++n) {
+        const std::optional<std::string> target = ComTarget(n);
+        if (!target) continue;
+        std::error_code ec;
+        if (target->front() == '/' && !fs::exists(*target, ec)) continue;
+        names.push_back("COM" + std::to_string(n));
+    }
+    return names;
 }
 
 }  // namespace win::emu

@@ -379,21 +379,31 @@ bool put_system_text(Key& root, const std::string& path, const std::string& name
     return true;
 }
 
-bool apply_system_values(Key& root) {
-    bool changed = false;
+// The installed serial ports; a machine without any has no such key.
+bool apply_serial_ports(Key& root) {
+    const std::vector<std::string> names = emu::ComPorts();
+    if (names.empty()) {
+        Key* map = find_path(root, "HARDWARE\\DEVICEMAP");
+        return map != nullptr && std::erase_if(map->keys, [](const std::unique_ptr<Key>& k) {
+                                     return SameName(k->name, "SERIALCOMM");
+                                 }) != 0;
+    }
     Key& serial = make_path(root, "HARDWARE\\DEVICEMAP\\SERIALCOMM");
     std::vector<Value> ports;
-    std::vector<std::string> names = emu::ComPorts();
     for (std::size_t i = 0; i < names.size(); ++i) {
         ports.push_back({"\\Device\\Serial" + std::to_string(i), REG_SZ, text_data(names[i])});
     }
     auto same = [](const Value& a, const Value& b) {
         return a.name == b.name && a.type == b.type && a.data == b.data;
     };
-    if (!std::equal(serial.values.begin(), serial.values.end(), ports.begin(), ports.end(), same)) {
-        serial.values = ports;
-        changed = true;
-    }
+    if (std::equal(serial.values.begin(), serial.values.end(), ports.begin(), ports.end(), same))
+        return false;
+    serial.values = ports;
+    return true;
+}
+
+bool apply_system_values(Key& root) {
+    bool changed = apply_serial_ports(root);
     const std::string windows = emu::WindowsDirectory();
     bool nt = emu::NtFamily();
     changed |= put_system_text(root, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "SystemRoot",

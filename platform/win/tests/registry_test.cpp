@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>
@@ -310,10 +315,57 @@ TEST(Registry, KeysDeeperThanTheLimitAreNotCreated) {
               0);
 }
 
-TEST(Registry, MachineHiveListsTheComPorts) {
+struct PortsCase {
+    std::vector<std::pair<unsigned, const char*>> mappings;
+    std::vector<std::string> listed;  // empty: no key at all
+};
+
+class InstalledPorts : public testing::TestWithParam<PortsCase> {};
+
+TEST_P(InstalledPorts, MachineHiveListsTheComNamesThatOpen) {
+    const PortsCase& c = GetParam();
     EmulatedWindows windows;
+    // "pty": a host pseudo-terminal, which opens as a serial line.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string pty = ::ptsname(master);
+    for (const auto& [n, mapping] : c.mappings)
+        windows.set_com_port(n, std::strcmp(mapping, "pty") == 0 ? pty.c_str() : mapping);
+    EXPECT_EQ(value_data(HKEY_LOCAL_MACHINE, "hardware\\devicemap\\serialcomm"), c.listed);
+    HKEY key = nullptr;
+    const LONG opened =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "hardware\\devicemap\\serialcomm", 0, KEY_READ, &key);
+    EXPECT_EQ(opened == ERROR_SUCCESS, !c.listed.empty());
+    if (opened == ERROR_SUCCESS) RegCloseKey(key);
+    for (unsigned n = 1; n <= 9; ++n) {
+        const std::string name = "COM" + std::to_string(n);
+        const bool listed = std::find(c.listed.begin(), c.listed.end(), name) != c.listed.end();
+        HANDLE port = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(port != INVALID_HANDLE_VALUE, listed) << name;
+        if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+    }
+    ::close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, InstalledPorts,
+    testing::Values(PortsCase{{}, {"COM1", "COM2", "COM3", "COM4"}},
+                    PortsCase{{{3, "none"}, {4, "none"}}, {"COM1", "COM2"}},
+                    PortsCase{{{2, "none"}, {5, "pty"}, {7, "uart:3"}, {9, "/dev/no-such"}},
+                              {"COM1", "COM3", "COM4", "COM5", "COM7"}},
+                    PortsCase{{{1, "none"}, {2, "none"}, {3, "none"}, {4, "none"}}, {}}));
+
+TEST(Registry, TheListFollowsAChangeOfTheMachinesPorts) {
+    EmulatedWindows windows;
+    EXPECT_EQ(value_data(HKEY_LOCAL_MACHINE, "hardware\\devicemap\\serialcomm").size(), 4u);
+    for (unsigned n = 1; n <= 4; ++n) windows.set_com_port(n, "none");
+    EXPECT_TRUE(value_data(HKEY_LOCAL_MACHINE, "hardware\\devicemap\\serialcomm").empty());
+    windows.set_com_port(2, "uart");
     EXPECT_EQ(value_data(HKEY_LOCAL_MACHINE, "hardware\\devicemap\\serialcomm"),
-              (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+              (std::vector<std::string>{"COM2"}));
 }
 
 struct RootCase {

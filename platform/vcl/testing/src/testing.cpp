@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include "qt_util.h"
 #include "vcl/cp1251.h"
@@ -201,6 +203,42 @@ bool PressShortCut(TCustomForm* form, TShortCut shortCut, TWinControl* control) 
         text = QString(QChar(key));
     SendKey(widget, key, ModifiersOf(shift), text);
     return true;
+}
+
+namespace {
+
+QWindow* WindowOf(QWidget* widget) {
+    QWidget* window = widget->window();
+    return window->windowHandle() != nullptr ? window->windowHandle() : nullptr;
+}
+
+void FocusIfTaken(QWidget* widget) {
+    if (widget->focusPolicy() != Qt::NoFocus && widget->isEnabled())
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+void SystemKey(QWidget* widget, int vk, TShiftState shift) {
+    QWindow* window = WindowOf(widget);
+    const int key = QtKeyOfVk(vk);
+    if (window == nullptr || key == 0) return;
+    FocusIfTaken(widget);
+    QTest::keyClick(window, static_cast<Qt::Key>(key), ModifiersOf(shift));
+}
+
+void SystemType(QWidget* widget, const String& latinText) {
+    QWindow* window = WindowOf(widget);
+    if (window == nullptr) return;
+    FocusIfTaken(widget);
+    for (char c : latinText) QTest::keyClick(window, c);
+}
+
+void SystemClick(QWidget* widget) {
+    QWindow* window = WindowOf(widget);
+    if (window == nullptr) return;
+    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
 }
 
 bool UserSelect(TComboBox* combo, int index) {

@@ -52,7 +52,11 @@ std::string CurrentDirectory();
 // device names, an empty name).
 std::optional<std::filesystem::path> HostPath(std::string_view windows_path);
 
-// The COM ports the layer offers, "COM1" to "COM4".
+// What COMn (1 to 255) is mapped to by KIT_WINDOWS_COMn (see win/comm.h): "uart:N", a host
+// path, or nothing.
+std::optional<std::string> ComTarget(unsigned n);
+// The COM names that open, in number order: each mapped to a simulated UART or to a host
+// device that exists. The machine's list of installed serial ports.
 std::vector<std::string> ComPorts();
 
 }  // namespace win::emu

@@ -13,6 +13,8 @@
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
 
+class QWidget;
+
 namespace Testing {
 
 using Answer = std::function<void(Request&)>;
@@ -60,6 +62,13 @@ bool UserKey(TWinControl* control, int vk, TShiftState shift = {});
 // A shortcut typed while the form's focus is on control (nullptr: the form's active control
 // or the form): goes through the shortcut dispatch first.
 bool PressShortCut(TCustomForm* form, TShortCut shortCut, TWinControl* control = nullptr);
+// Input as the window system delivers it to the window that holds widget: Qt's modal blocking,
+// the focused widget's shortcut override and the library's key dispatch all apply, as for a
+// user at the keyboard and mouse. A key goes to the window's focused widget (widget itself is
+// focused first when it takes focus); a click lands at the middle of widget.
+void SystemKey(QWidget* widget, int vk, TShiftState shift = {});
+void SystemType(QWidget* widget, const String& latinText);
+void SystemClick(QWidget* widget);
 // Chooses a list item as the user does.
 bool UserSelect(TComboBox* combo, int index);
 // Points the mouse at a control (nullptr: away from every control).

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win/emulation.h"
 
@@ -36,6 +37,7 @@ class EmulatedWindows {
     ~EmulatedWindows() {
         std::error_code ec;
         std::filesystem::current_path(previous_cwd_, ec);
+        for (unsigned n : com_ports_) ::unsetenv(ComVariable(n).c_str());
         ::unsetenv("KIT_WINDOWS_ROOT");
         ::unsetenv("KIT_WINDOWS_VERSION");
         std::filesystem::remove_all(base_, ec);
@@ -45,6 +47,13 @@ class EmulatedWindows {
     EmulatedWindows& operator=(const EmulatedWindows&) = delete;
 
     void set_version(const char* version) { ::setenv("KIT_WINDOWS_VERSION", version, 1); }
+
+    // The machine's serial port COMn: "uart", "uart:N", a host device path or "none" (see
+    // win/comm.h), until the object ends.
+    void set_com_port(unsigned n, const char* mapping) {
+        ::setenv(ComVariable(n).c_str(), mapping, 1);
+        com_ports_.push_back(n);
+    }
 
     std::filesystem::path root() const { return base_ / "root"; }
     std::filesystem::path cwd() const { return base_ / "cwd"; }
@@ -79,6 +88,8 @@ class EmulatedWindows {
     }
 
   private:
+    static std::string ComVariable(unsigned n) { return "KIT_WINDOWS_COM" + std::to_string(n); }
+
     static int& counter() {
         static int n = 0;
         return n;
@@ -86,6 +97,7 @@ class EmulatedWindows {
 
     std::filesystem::path base_;
     std::filesystem::path previous_cwd_;
+    std::vector<unsigned> com_ports_;
 };
 
 }  // namespace win::testing

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -379,14 +380,25 @@ bool put_system_text(Key& root, const std::string& path, const std::string& name
     return true;
 }
 
+// Keys the system removed from a hive; a handle may still hold one.
+std::vector<std::unique_ptr<Key>>& retired_keys() {
+    static std::vector<std::unique_ptr<Key>> keys;
+    return keys;
+}
+
 // The installed serial ports; a machine without any has no such key.
 bool apply_serial_ports(Key& root) {
     const std::vector<std::string> names = emu::ComPorts();
     if (names.empty()) {
         Key* map = find_path(root, "HARDWARE\\DEVICEMAP");
-        return map != nullptr && std::erase_if(map->keys, [](const std::unique_ptr<Key>& k) {
-                                     return SameName(k->name, "SERIALCOMM");
-                                 }) != 0;
+        if (map == nullptr) return false;
+        auto serial = std::find_if(map->keys.begin(), map->keys.end(),
+                                   [](const auto& k) { return SameName(k->name, "SERIALCOMM"); });
+        if (serial == map->keys.end()) return false;
+        map->by_name.erase(Upper((*serial)->name));
+        retired_keys().push_back(std::move(*serial));
+        map->keys.erase(serial);
+        return true;
     }
     Key& serial = make_path(root, "HARDWARE\\DEVICEMAP\\SERIALCOMM");
     std::vector<Value> ports;

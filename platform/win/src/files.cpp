@@ -179,6 +179,9 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
     if (!path) return fail_bool(error);
     std::error_code ec;
     if (fs::is_directory(*path, ec)) return fail_bool(ERROR_ACCESS_DENIED);
+    struct stat st {};
+    if (::stat(path->c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+        return fail_bool(ERROR_ACCESS_DENIED);
     if (::unlink(path->c_str()) != 0) return fail_bool(error_from_errno(errno, *path));
     return TRUE;
 }

@@ -1,5 +1,6 @@
 // The port driver: its device on the NT kinds, its VxD on the others, and the two byte
 // requests it answers from the PC's ports.
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -43,9 +44,13 @@ HANDLE fail(DWORD error) {
     return INVALID_HANDLE_VALUE;
 }
 
+std::atomic<unsigned long> driver_opens{0};
+
 HANDLE insert(std::shared_ptr<PortDriverObject> object) {
     HANDLE handle = InsertHandle(std::move(object));
-    return handle != nullptr ? handle : fail(ERROR_NOT_ENOUGH_MEMORY);
+    if (handle == nullptr) return fail(ERROR_NOT_ENOUGH_MEMORY);
+    ++driver_opens;
+    return handle;
 }
 
 bool ends_with_vxd(const std::string& name) {
@@ -70,6 +75,10 @@ HANDLE open_driver_device(const std::string& name) {
 }
 
 }  // namespace
+
+unsigned long emu::PortDriverOpens() {
+    return driver_opens;
+}
 
 HANDLE OpenVxdPath(const std::string& windows_path) {
     return open_vxd_file(emu::HostPath(windows_path));

@@ -110,6 +110,22 @@ TEST(Files, DeleteAndAttributes) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
+TEST(Files, ReadOnlyFileIsNotDeleted) {
+    EmulatedWindows windows;
+    const char* name = "C:\\WINDOWS\\SYSTEM32\\Dport.sys";
+    windows.put_file(name, "x");
+    fs::permissions(windows.host(name), fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_EQ(GetFileAttributesA(name) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileA(name));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::exists(windows.host(name)));
+
+    fs::permissions(windows.host(name), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(DeleteFileA(name));
+    EXPECT_FALSE(fs::exists(windows.host(name)));
+}
+
 TEST(Files, DriveRootedPathsNeverReachTheRealRoot) {
     EmulatedWindows windows;
     ASSERT_TRUE(fs::exists("/etc/passwd"));

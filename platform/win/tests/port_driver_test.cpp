@@ -103,6 +103,25 @@ TEST_F(PortDriver, DeviceOpensExclusively) {
     CloseHandle(again);
 }
 
+TEST_F(PortDriver, SuccessfulOpensAreCounted) {
+    const unsigned long before = win::emu::PortDriverOpens();
+    EXPECT_EQ(open_device("\\\\.\\Dport"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(win::emu::PortDriverOpens(), before);
+    start_service();
+    HANDLE first = open_device("\\\\.\\Dport");
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(open_device("\\\\.\\Dport"), INVALID_HANDLE_VALUE);  // held
+    EXPECT_EQ(win::emu::PortDriverOpens(), before + 1);
+    CloseHandle(first);
+
+    windows.set_version("98");
+    windows.put_driver("dport.vxd", "C:\\WINDOWS\\SYSTEM\\dport.vxd");
+    HANDLE vxd = open_vxd("\\\\.\\dport.vxd");
+    ASSERT_NE(vxd, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(win::emu::PortDriverOpens(), before + 2);
+    CloseHandle(vxd);
+}
+
 TEST_F(PortDriver, RequestsReachTheBus) {
     start_service();
     HANDLE device = open_device("\\\\.\\Dport");

@@ -59,4 +59,7 @@ std::optional<std::string> ComTarget(unsigned n);
 // device that exists. The machine's list of installed serial ports.
 std::vector<std::string> ComPorts();
 
+// How many times the port driver (device or VxD) has been opened in this process.
+unsigned long PortDriverOpens();
+
 }  // namespace win::emu

@@ -52,6 +52,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 
 // bFailIfExists FALSE overwrites an existing target.
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
+// A read-only file (FILE_ATTRIBUTE_READONLY: no owner write bit on the host) is refused with
+// ERROR_ACCESS_DENIED, as a file in use is.
 BOOL DeleteFileA(LPCSTR lpFileName);
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 

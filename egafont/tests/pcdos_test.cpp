@@ -1,15 +1,11 @@
 // egafont run by pcdos, headless, in a temporary folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
-namespace {
+#include "dos/testing/pcdos_run.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 struct PcdosRun {
     int status = -1;
@@ -17,20 +13,9 @@ struct PcdosRun {
 };
 
 PcdosRun pcdos(const std::string& args) {
-    fs::path dir = fs::temp_directory_path() / ("egafont-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::string command =
-        "cd '" + dir.string() + "' && '" KIT_BIN_DIR "/pcdos' --headless " + args + " 2>&1";
-    PcdosRun run;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) run.out.append(buf.data(), n);
-        int rc = pclose(p);
-        run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    }
-    fs::remove_all(dir);
-    return run;
+    dos::testing::PcdosRun run;
+    run.run_args(args);
+    return {run.status, run.output};
 }
 
 TEST(PcdosEgafont, InstallsAndEndsWithStatus0) {

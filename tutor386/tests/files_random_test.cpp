@@ -5,9 +5,7 @@
 // script runs out), with no sanitizer report.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "session.h"
@@ -107,12 +105,9 @@ TEST_P(RandomFiles, EveryRunEndsAsTheProgramEnds) {
             k.add("{Esc}");
         }
         int status = s.run(k);
-        std::ifstream err(s.folder() / "err");
-        std::stringstream e;
-        e << err.rdbuf();
-        EXPECT_TRUE(status == 0 || status == 3) << "status " << status << "\n" << e.str();
-        EXPECT_EQ(e.str().find("Sanitizer"), std::string::npos) << e.str();
-        EXPECT_EQ(e.str().find("runtime error"), std::string::npos) << e.str();
+        EXPECT_TRUE(status == 0 || status == 3) << "status " << status << "\n" << s.errors;
+        EXPECT_EQ(s.errors.find("Sanitizer"), std::string::npos) << s.errors;
+        EXPECT_EQ(s.errors.find("runtime error"), std::string::npos) << s.errors;
     }
 }
 

@@ -1,8 +1,6 @@
 #include "session.h"
 
 #include <dos/cp866.h>
-#include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,23 +74,6 @@ std::vector<int> Panel::lines() const {
     return out;
 }
 
-Picture read_png(const fs::path& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str()))
-        throw std::runtime_error("cannot read " + file.string());
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr))
-        throw std::runtime_error("bad picture " + file.string());
-    Picture p;
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    for (size_t i = 0; i + 2 < buffer.size(); i += 3)
-        p.rgb.push_back(uint32_t(buffer[i]) << 16 | uint32_t(buffer[i + 1]) << 8 | buffer[i + 2]);
-    return p;
-}
-
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -151,19 +132,8 @@ int section_index(int s) {
     return s <= 18 ? s - 11 : s - 21 + 8;
 }
 
-Session::Session() {
-    std::string tmpl = (fs::temp_directory_path() / "tutor386-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("no temporary folder");
-    dir_ = tmpl;
-}
-
-Session::~Session() {
-    std::error_code ec;
-    if (!std::getenv("TUTOR386_KEEP")) fs::remove_all(dir_, ec);
-}
-
 void Session::bytes(const std::string& name, const std::string& raw) {
-    std::ofstream(dir_ / name, std::ios::binary) << raw;
+    pcdos_.write(name, raw);
 }
 
 void Session::file(const std::string& name, const std::string& utf8) {
@@ -173,7 +143,7 @@ void Session::file(const std::string& name, const std::string& utf8) {
 }
 
 void Session::remove(const std::string& name) {
-    fs::remove(dir_ / name);
+    pcdos_.remove(name);
 }
 
 void Session::all_lessons(int count) {
@@ -182,57 +152,26 @@ void Session::all_lessons(int count) {
 }
 
 int Session::run(const Keys& keys) {
-    bytes("keys", keys.script());
     fs::path bin = KIT_BIN_DIR;
     std::string programs = fs::exists(bin / "egafont.so") ? "egafont tutor386" : "tutor386";
-    std::string cmd = "cd '" + dir_.string() + "' && '" + (bin / "pcdos").string() +
-                      "' --headless --keys keys --text-log log --shots shots --screenshot "
-                      "final.png --tone-log tones " +
-                      programs + " >out 2>err";
-    int rc = std::system(cmd.c_str());
-    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-
-    std::ifstream out(dir_ / "out", std::ios::binary);
-    std::stringstream o;
-    o << out.rdbuf();
-    output = o.str();
-
-    std::ifstream log(dir_ / "log", std::ios::binary);
-    std::vector<std::string> text(25);
-    int wait = 0, mode = -1;
-    auto keep = [&] {
-        if (wait && mode == 3) screens[wait] = text;
-    };
-    for (std::string line; std::getline(log, line);) {
-        if (line.rfind("wait ", 0) == 0) {
-            keep();
-            unsigned m = 0;
-            std::sscanf(line.c_str(), "wait %d mode=%x", &wait, &m);
-            mode = static_cast<int>(m);
-            modes[wait] = mode;
-            if (mode != 3) text.assign(25, "");
-        } else if (line.rfind("row ", 0) == 0) {
-            int row = std::atoi(line.c_str() + 4);
-            size_t a = line.find('"'), b = line.rfind('"');
-            if (row >= 0 && row < 25 && a != b) text[size_t(row)] = line.substr(a + 1, b - a - 1);
-        }
-    }
-    keep();
+    status = pcdos_.run(programs, keys.script());
+    output = pcdos_.output;
+    errors = pcdos_.errors;
+    dos::testing::TextLog log = pcdos_.text_log();
+    screens = std::move(log.screens);
+    modes = std::move(log.modes);
     return status;
 }
 
 std::vector<std::array<uint64_t, 3>> Session::tones() const {
     std::vector<std::array<uint64_t, 3>> out;
-    std::ifstream in(dir_ / "tones");
-    for (uint64_t hz, start, length; in >> hz >> start >> length;)
-        out.push_back({hz, start, length});
+    for (const dos::testing::Tone& t : pcdos_.tones())
+        out.push_back({t.hz, t.start_ms, t.length_ms});
     return out;
 }
 
 fs::path Session::shot(int wait) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "shot-%04d.png", wait);
-    return dir_ / "shots" / name;
+    return pcdos_.shot_file(wait);
 }
 
 const std::vector<std::string>& Session::last_screen() const {

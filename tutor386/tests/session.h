@@ -1,7 +1,8 @@
 #pragma once
-// Runs tutor386 in pcdos headless inside a temporary folder: lesson and question fixtures in code
-// page 866, a key script built from named steps, and what the run left (exit status, standard
-// output, the text screens at every key wait, a screenshot at every key wait).
+// Runs tutor386 in pcdos headless inside a temporary folder (dos/testing/pcdos_run.h): lesson and
+// question fixtures in code page 866, a key script built from named steps, and what the run left
+// (exit status, standard output, the text screens at every key wait, a screenshot at every key
+// wait).
 
 #include <array>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "dos/testing/pcdos_run.h"
 
 namespace tutor386_test {
 
@@ -47,12 +50,8 @@ struct Panel {
     std::vector<int> lines() const;
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB
-    uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
-};
-Picture read_png(const std::filesystem::path& file);
+using Picture = dos::testing::Screen;
+using dos::testing::read_png;
 Panel read_panel(const Picture& p);
 
 // A fixture line for line `line` of section index `section` (0-31): ten cells of the line's bits,
@@ -63,8 +62,7 @@ std::string coded_lesson(int section, int count);
 
 class Session {
   public:
-    Session();
-    ~Session();
+    Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -81,6 +79,7 @@ class Session {
 
     int status = -1;
     std::string output;  // standard output (UTF-8)
+    std::string errors;  // standard error
     // Text screens (UTF-8 rows, trailing blanks dropped) at every key wait in a text mode.
     std::map<int, std::vector<std::string>> screens;
     std::map<int, int> modes;  // video mode at every key wait
@@ -89,10 +88,10 @@ class Session {
     Panel panel(int wait) const { return read_panel(picture(wait)); }
     // The last text screen of the run.
     const std::vector<std::string>& last_screen() const;
-    std::filesystem::path folder() const { return dir_; }
+    std::filesystem::path folder() const { return pcdos_.folder(); }
 
   private:
-    std::filesystem::path dir_;
+    dos::testing::PcdosRun pcdos_;
 };
 
 // A text the graphics library drew, at its screen position.

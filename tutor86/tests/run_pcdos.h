@@ -1,25 +1,16 @@
 #pragma once
-// Runs tutor86 in the headless machine in a fresh folder and collects what it showed.
+// Runs tutor86 in the headless machine in a fresh folder (dos/testing/pcdos_run.h) and collects
+// what it showed.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dos/testing/pcdos_run.h"
+
 namespace tutor86_test {
 
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
-    uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
-    bool operator==(const Screen&) const = default;
-};
-
-struct RunOptions {
-    std::string keys;          // key script
-    bool driver_file = true;   // EGAVGA.BGI beside the program
-    std::string driver_bytes;  // when not empty: written as EGAVGA.BGI instead of the real one
-    bool egafont = true;       // run egafont first
-};
+using dos::testing::count_colour;
+using dos::testing::Screen;
 
 struct RunResult {
     int status = -1;
@@ -31,8 +22,5 @@ struct RunResult {
 // empty, written as EGAVGA.BGI in place of the real one; `egafont`: run egafont first.
 RunResult run_tutor86(const std::string& keys, bool driver_file = true,
                       const std::string& driver_bytes = "", bool egafont = true);
-
-// The number of pixels of colour `rgb` in the box (x1, y1)-(x2, y2), corners included.
-int count_colour(const Screen& s, int x1, int y1, int x2, int y2, uint32_t rgb);
 
 }  // namespace tutor86_test

@@ -1,80 +1,38 @@
 // pcdos headless: key scripts, status 3, screenshots, shots, text and tone logs.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "dos/testing/pcdos_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using dos::testing::read_png;
+using dos::testing::Screen;
 
 struct PcdosRun {
     int status = -1;
-    std::string out;
+    std::string out;  // standard output, then standard error
 };
 
+// pcdos's own options, in a folder of the test's own.
 class Pcdos : public testing::Test {
   protected:
-    Pcdos() {
-        dir = fs::temp_directory_path() /
-              ("pcdos-test-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    ~Pcdos() override { fs::remove_all(dir); }
-
-    void keys(const std::string& script) {
-        std::ofstream(dir / "keys.txt", std::ios::binary) << script;
-    }
-
-    PcdosRun run(const std::string& args) { return run_window(" --headless " + args); }
-
+    void keys(const std::string& script) { pcdos_.write("keys.txt", script); }
+    PcdosRun run(const std::string& args) { return run_window("--headless " + args); }
     // pcdos as typed, with `env` before it (variables to set or, with env -u, to drop).
     PcdosRun run_window(const std::string& args, const std::string& env = "") {
-        std::string command =
-            "cd '" + dir.string() + "' && " + env + " '" KIT_BIN_DIR "/pcdos' " + args + " 2>&1";
-        PcdosRun r;
-        if (std::FILE* p = popen(command.c_str(), "r")) {
-            std::array<char, 4096> buf;
-            size_t n;
-            while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-            int rc = pclose(p);
-            r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        }
-        return r;
+        pcdos_.run_as_typed(args, env);
+        return {pcdos_.status, pcdos_.output + pcdos_.errors};
     }
+    std::string file(const std::string& name) { return pcdos_.read(name); }
+    Screen screen(const std::string& name) { return read_png(pcdos_.path(name)); }
 
-    std::string file(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    // The RGB pixels of a PNG, or empty when it cannot be read.
-    std::vector<uint8_t> pixels(const std::string& name, int* width = nullptr,
-                                int* height = nullptr) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        std::string path = (dir / name).string();
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-        if (width) *width = int(image.width);
-        if (height) *height = int(image.height);
-        return rgb;
-    }
-
-    fs::path dir;
+    dos::testing::PcdosRun pcdos_;
+    const fs::path dir = pcdos_.folder();
 };
 
 TEST_F(Pcdos, KeysAreFedAsTheProgramAsksAndItsExitCodeIsTheStatus) {
@@ -89,10 +47,9 @@ TEST_F(Pcdos, ScriptUsedUpAtAKeyWaitEndsWithStatus3AndTheScreenshot) {
     PcdosRun r = run("--keys keys.txt --screenshot end.png keytest");
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "key 1E61\r\nkey 3062\r\n");
-    int w = 0, h = 0;
-    EXPECT_FALSE(pixels("end.png", &w, &h).empty());
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 350);
+    Screen end = screen("end.png");
+    EXPECT_EQ(end.width, 640);
+    EXPECT_EQ(end.height, 350);
 }
 
 TEST_F(Pcdos, ShotsAtEveryKeyWait) {
@@ -101,7 +58,7 @@ TEST_F(Pcdos, ShotsAtEveryKeyWait) {
     EXPECT_TRUE(fs::exists(dir / "shots" / "shot-0001.png"));
     EXPECT_TRUE(fs::exists(dir / "shots" / "shot-0002.png"));
     EXPECT_FALSE(fs::exists(dir / "shots" / "shot-0003.png"));
-    EXPECT_NE(pixels("shots/shot-0001.png"), pixels("shots/shot-0002.png"));  // "key 2D78" shown
+    EXPECT_NE(screen("shots/shot-0001.png"), screen("shots/shot-0002.png"));  // "key 2D78" shown
 }
 
 TEST_F(Pcdos, ToneLogHasEveryToneOnTheVirtualClock) {
@@ -137,17 +94,12 @@ TEST_F(Pcdos, CyrillicShowsThroughEgafontsFontAndNotWithoutIt) {
     keys("");
     EXPECT_EQ(run("--keys keys.txt --screenshot with.png egafont cyrtext").status, 3);
     EXPECT_EQ(run("--keys keys.txt --screenshot without.png cyrtext").status, 3);
-    int w = 0;
-    std::vector<uint8_t> with = pixels("with.png", &w), without = pixels("without.png");
-    ASSERT_EQ(with.size(), without.size());
-    ASSERT_FALSE(with.empty());
+    Screen with = screen("with.png"), without = screen("without.png");
+    ASSERT_EQ(with.rgb.size(), without.rgb.size());
     auto differs = [&](int row, int col) {  // one 8x14 cell
         for (int y = row * 14; y < row * 14 + 14; ++y)
             for (int x = col * 8; x < col * 8 + 8; ++x)
-                for (int k = 0; k < 3; ++k) {
-                    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k);
-                    if (with[i] != without[i]) return true;
-                }
+                if (with.at(x, y) != without.at(x, y)) return true;
         return false;
     };
     EXPECT_TRUE(differs(1, 2));    // П: Cyrillic from egafont, Å (8Fh) from the ROM

@@ -1,4 +1,6 @@
 // The splash window's driver test and the driver window: install, remove, help, its frame.
+#include <QWidget>
+
 #include "windows_fixture.h"
 
 namespace quillet_test {
@@ -20,6 +22,10 @@ const char* const kRemoved =
 
 class DriverWindowTest : public WindowsTest {
   protected:
+    static int BaseLines() {
+        const std::vector<String> lines = Lines(Form1->RichEdit1->Lines());
+        return int(std::count(lines.begin(), lines.end(), " Базовый регистр порта : $3F8"));
+    }
     // The machine of a case: its Windows version and where the driver files lie before start.
     void Prepare(const char* version,
                  std::initializer_list<std::pair<const char*, const char*>> files) {
@@ -294,6 +300,46 @@ TEST_F(DriverWindowTest, SplashWithADriverJustCloses) {
     EXPECT_FALSE(Form4->Visible());
     EXPECT_TRUE(Form1->DirectPort1->Opened());
     EXPECT_TRUE(win::user::MessageBeeps().empty());
+}
+
+// Under a window system the splash and the main window each answer their activation, the
+// window manager adds its own reports; the main window is activated once, and once more when
+// the driver window's modal loop ends.
+TEST_F(DriverWindowTest, UnderAWindowSystemTheStartLogsOneBasePerActivation) {
+    for (const bool driver : {true, false}) {
+        SCOPED_TRACE(driver ? "driver" : "no driver");
+        if (driver)
+            Prepare("xp", {{"Dport.sys", "D:\\Dport.sys"}});
+        else
+            Prepare("98", {});
+        Testing::PlayWindowSystem();
+        Form4 = new TForm4(Application);
+        Form4->Show();
+        Start();
+        for (const auto& batch : std::vector<std::vector<TCustomForm*>>{
+                 {Form4}, {Form1}, {Form4, Form1}, {Form4, Form1}}) {
+            Testing::WindowReports(batch);
+            Testing::Pump();
+        }
+        EXPECT_EQ(BaseLines(), 1);
+        bool onTop = false;
+        if (!driver)
+            boxes_->ExpectModal([&](TCustomForm* form) {
+                Testing::WindowReports({Form5});
+                Testing::Pump();
+                onTop = form == Form5 && Form5->Active() &&
+                        Form5->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                Form5->BitBtn1->Click();
+            });
+        Form4->Timer1->Fire();
+        Testing::WindowReports({Form1});
+        Testing::Pump();
+        EXPECT_FALSE(Form4->Visible());
+        EXPECT_TRUE(Form1->Active());
+        EXPECT_EQ(onTop, !driver) << "the driver window is above the splash";
+        EXPECT_EQ(BaseLines(), driver ? 1 : 2);
+        Testing::ResetApplication();
+    }
 }
 
 TEST_F(DriverWindowTest, SplashClosingAfterTheMainWindowTestsNothing) {

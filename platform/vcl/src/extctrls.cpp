@@ -184,7 +184,7 @@ bool TTimer::Running() const {
 
 void TTimer::Update() {
     if (Running() && !manualTicks)
-        timer_->start(static_cast<int>(interval_));
+        timer_->start(static_cast<int>(std::max(interval_, kMinimumInterval)));
     else
         timer_->stop();
 }

@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "frame_pacing.h"
 #include "qt_util.h"
@@ -29,8 +32,30 @@
 
 namespace {
 
-TApplication theApplication;
-TScreen theScreen(nullptr);
+// The application and the screen live as long as the process: no destructor of a static
+// object, in whatever order they run, finds them gone.
+template <class T>
+union Lasting {
+    template <class... Args>
+    explicit Lasting(Args&&... args) : object(std::forward<Args>(args)...) {}
+    ~Lasting() {}
+    T object;
+};
+
+Lasting<TApplication> theApplication;
+Lasting<TScreen> theScreen(nullptr);
+
+// KIT_VCL_TRACE names a file that gets one line per form event: "show F", "hide F",
+// "activate F" (F became the active form), "window-activate F" (the window system's report).
+void Trace(const char* event, const TCustomForm* form) {
+    static std::FILE* const file = [] {
+        const char* path = std::getenv("KIT_VCL_TRACE");
+        return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
+    }();
+    if (file == nullptr) return;
+    std::fprintf(file, "%s %s\n", event, form->Name.c_str());
+    std::fflush(file);
+}
 
 // A form's window: closing it by the window system is the form's Close.
 class FormWindow : public QWidget {
@@ -53,6 +78,13 @@ void WakeLoop() {
     if (QCoreApplication::instance() != nullptr)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
+
+bool StayOnTopFormShown() {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (Screen->Forms(i)->FormStyle() == fsStayOnTop && Screen->Forms(i)->Visible())
+            return true;
+    return false;
 }
 
 bool IsModalBlocked(const TCustomForm* form) {
@@ -119,7 +151,7 @@ class EventHooks : public QObject {
                     if (auto* widget = qobject_cast<QWidget*>(watched);
                         widget && widget->isWindow())
                         if (auto* form = dynamic_cast<TCustomForm*>(TControl::FromWidget(widget)))
-                            if (!IsModalBlocked(form) && form->Visible()) Screen->Activate(form);
+                            Screen->WindowActivated(form);
                 return false;
             default:
                 return false;
@@ -155,8 +187,8 @@ class EventHooks : public QObject {
 
 }  // namespace
 
-TApplication* Application = &theApplication;
-TScreen* Screen = &theScreen;
+TApplication* Application = &theApplication.object;
+TScreen* Screen = &theScreen.object;
 
 TCustomForm* TopModalForm() {
     // Qt keeps its modal windows in the order they were shown.
@@ -217,7 +249,10 @@ void TApplication::InstallQtHooks() {
     hooked_ = true;
     UseWindowsFileNames();
     UseSystemFontAndLanguage();
-    QCoreApplication::instance()->installEventFilter(new EventHooks);
+    Screen->SetWindowSystemEchoes(QGuiApplication::platformName() != "offscreen");
+    auto* hooks = new EventHooks;
+    hooks->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(hooks);
     SetWakeMainThread(WakeLoop);
 }
 
@@ -236,6 +271,13 @@ void TApplication::Run() {
     if (mainForm_ != nullptr && !mainForm_->Visible()) mainForm_->Show();
     while (!terminated_) HandleMessage();
     for (TTimer* timer : timers_) timer->Stop();
+    // Registered now, when everything the forms use exists, the routine runs before the
+    // window system's own statics are destroyed.
+    static const bool freedAtExit = std::atexit([] {
+                                        Application->DestroyForms();
+                                        delete QCoreApplication::instance();
+                                    }) == 0;
+    (void)freedAtExit;
 }
 
 void TApplication::Terminate() {
@@ -422,16 +464,62 @@ TWinControl* TScreen::ActiveControl() const {
 
 void TScreen::Activate(TCustomForm* form) {
     if (form == nullptr || form == activeForm_) return;
+    MakeActive(form);
+    QWidget* window = form->Widget();
+    if (window != nullptr && QApplication::activeWindow() != window) {
+        window->activateWindow();
+        if (echoes_) {
+            requested_.erase(std::remove(requested_.begin(), requested_.end(), form),
+                             requested_.end());
+            requested_.push_back(form);
+        }
+    }
+    if (form->OnActivate) Application->Guard(form, [form] { form->OnActivate(form); });
+}
+
+void TScreen::WindowActivated(TCustomForm* form) {
+    if (form == nullptr) return;
+    Trace("window-activate", form);
+    // While the window system has not answered the library's own requests, what it reports
+    // follows from them (or from windows being shown and hidden): it starts no activation.
+    const auto answered = std::find(requested_.begin(), requested_.end(), form);
+    if (answered != requested_.end()) {
+        requested_.erase(requested_.begin(), answered + 1);  // the earlier ones are overtaken
+        if (!requested_.empty()) return;
+    } else if (!requested_.empty()) {
+        return;
+    }
+    // A burst of reports settles on its last one, once the waiting events are handled.
+    reported_ = form;
+    if (settling_) return;
+    settling_ = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        settling_ = false;
+        TCustomForm* settled = std::exchange(reported_, nullptr);
+        if (settled == nullptr || settled == activeForm_ || IsModalBlocked(settled) ||
+            !settled->Visible() || !requested_.empty())
+            return;
+        MakeActive(settled);
+        if (settled->OnActivate)
+            Application->Guard(settled, [settled] { settled->OnActivate(settled); });
+    });
+}
+
+void TScreen::SetWindowSystemEchoes(bool echoes) {
+    echoes_ = echoes;
+    requested_.clear();
+}
+
+void TScreen::MakeActive(TCustomForm* form) {
     TCustomForm* previous = activeForm_;
     activeForm_ = form;
+    Trace("activate", form);
     activation_.erase(std::remove(activation_.begin(), activation_.end(), form), activation_.end());
     activation_.push_back(form);
     if (previous != nullptr && previous->OnDeactivate)
         Application->Guard(previous, [previous] { previous->OnDeactivate(previous); });
-    if (QWidget* window = form->Widget()) window->activateWindow();
     if (TWinControl* control = form->ActiveControl())
         if (QWidget* key = control->KeyWidget()) key->setFocus(Qt::OtherFocusReason);
-    if (form->OnActivate) Application->Guard(form, [form] { form->OnActivate(form); });
 }
 
 void TScreen::FormHidden(TCustomForm* form) {
@@ -484,6 +572,9 @@ TCustomForm::~TCustomForm() {
     auto& order = Screen->activation_;
     order.erase(std::remove(order.begin(), order.end(), this), order.end());
     if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+    auto& requested = Screen->requested_;
+    requested.erase(std::remove(requested.begin(), requested.end(), this), requested.end());
+    if (Screen->reported_ == this) Screen->reported_ = nullptr;
     Application->FormDestroyed(this);
     if (menu_ != nullptr && menu_->MenuBar() != nullptr) menu_->MenuBar()->setParent(nullptr);
 }
@@ -539,6 +630,7 @@ void TCustomForm::Show() {
             Widget()->showMinimized();
         else
             Widget()->show();
+        Trace("show", this);
     }
     if (QGuiApplication::platformName() != "offscreen") Widget()->raise();
     Screen->Activate(this);
@@ -548,6 +640,7 @@ void TCustomForm::Hide() {
     if (!Visible()) return;
     TControl::SetVisible(false);
     Widget()->hide();
+    Trace("hide", this);
     if (OnHide) Application->Guard(this, [this] { OnHide(this); });
     Screen->FormHidden(this);
 }
@@ -686,7 +779,8 @@ void TCustomForm::ApplyWindowFlags() {
             if (borderIcons_.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
             break;
     }
-    if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (formStyle_ == fsStayOnTop || (Modal() && StayOnTopFormShown()))
+        flags |= Qt::WindowStaysOnTopHint;
     QWidget* window = Widget();
     if (window->windowFlags() != flags) {
         const bool shown = window->isVisible();

@@ -37,6 +37,26 @@ TEST_F(ComponentsTest, FireRunsOnTimerUnderTheGuardAndManualTicksNeverFireAlone)
     EXPECT_EQ(handled, 1);
 }
 
+TEST_F(ComponentsTest, IntervalsBelowTheWindowTimersMinimumTickEveryTenMilliseconds) {
+    TTimer::SetManualTicks(false);
+    for (const unsigned interval : {1u, 5u, 9u}) {
+        auto* timer = new TTimer(Application);
+        timer->SetInterval(interval);
+        EXPECT_EQ(timer->Interval(), interval);
+        int ticks = 0;
+        timer->OnTimer = [&](TObject*) { ++ticks; };
+        QElapsedTimer clock;
+        clock.start();
+        Testing::Pump(100);
+        timer->SetEnabled(false);
+        const auto elapsed = clock.elapsed();
+        EXPECT_GE(ticks, 1) << interval;
+        EXPECT_LE(ticks, elapsed / TTimer::kMinimumInterval + 1)
+            << interval << " ms: " << ticks << " ticks in " << elapsed;
+        delete timer;
+    }
+}
+
 TEST_F(ComponentsTest, ATimerCanStopItselfAndMissedTicksCollapse) {
     TTimer::SetManualTicks(false);
     auto* timer = new TTimer(Application);
@@ -44,11 +64,11 @@ TEST_F(ComponentsTest, ATimerCanStopItselfAndMissedTicksCollapse) {
     int ticks = 0;
     timer->OnTimer = [&](TObject*) {
         ++ticks;
-        if (ticks == 1) QThread::msleep(50);  // a slow tick: about 50 ticks are missed
+        if (ticks == 1) QThread::msleep(300);  // a slow tick: about 30 ticks are missed
     };
-    Testing::Pump(60);
+    Testing::Pump(360);
     EXPECT_GE(ticks, 2);
-    EXPECT_LT(ticks, 20) << "missed ticks must not pile up";
+    EXPECT_LT(ticks, 25) << "missed ticks must not pile up";
     timer->OnTimer = [&](TObject*) {
         ++ticks;
         timer->SetEnabled(false);

@@ -1,7 +1,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 #include "vcl/actnlist.h"
 #include "vcl/buttons.h"
@@ -81,6 +85,104 @@ TEST_F(FormsTest, ShowRunsOnShowThenOnActivateAndReturningFromAModalFormActivate
     EXPECT_EQ(main->log.back(), "activate");
     EXPECT_EQ(std::count(main->log.begin(), main->log.end(), "activate"), 2);
     EXPECT_TRUE(main->Active());
+}
+
+// A splash S and a main form M are shown in this order; then the window system reports
+// activations, batch by batch ('|' lets the loop run between batches).
+struct ReportCase {
+    const char* reports;
+    int splashActivations;
+    int mainActivations;
+    char active;
+};
+
+class WindowReportTest : public VclTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(WindowReportTest, ActivationsTheLibraryAskedForStartNoOther) {
+    const ReportCase c = GetParam();
+    Testing::PlayWindowSystem();
+    LoggingForm* main = nullptr;
+    Application->CreateForm(main);
+    auto* splash = new LoggingForm(Application);
+    splash->Show();
+    main->Show();
+    std::vector<TCustomForm*> batch;
+    for (const char* r = c.reports;; ++r) {
+        if (*r == 'S' || *r == 'M') batch.push_back(*r == 'S' ? splash : main);
+        if (*r != '|' && *r != '\0') continue;
+        Testing::WindowReports(batch);
+        Testing::Pump();
+        batch.clear();
+        if (*r == '\0') break;
+    }
+    EXPECT_EQ(std::count(splash->log.begin(), splash->log.end(), "activate"), c.splashActivations);
+    EXPECT_EQ(std::count(main->log.begin(), main->log.end(), "activate"), c.mainActivations);
+    EXPECT_EQ(Screen->ActiveForm(), c.active == 'S' ? static_cast<TCustomForm*>(splash) : main);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, WindowReportTest,
+    ::testing::Values(ReportCase{"S|M|SM|SM", 1, 1, 'M'},  // the answers, then the echoes
+                      ReportCase{"M", 1, 1, 'M'},          // the last answer overtakes the first
+                      ReportCase{"S|S|S", 1, 1, 'M'},      // the last request is still unanswered
+                      ReportCase{"M|SM", 1, 1, 'M'},       // a burst settles on its last report
+                      ReportCase{"M|S", 2, 1, 'S'},        // then a user's click
+                      ReportCase{"M|MS", 2, 1, 'S'}, ReportCase{"S|M|S|M|M", 2, 2, 'M'}));
+
+TEST_F(FormsTest, AModalFormShownOverAStayOnTopFormStaysOnTopToo) {
+    TForm* main = NewForm();
+    TForm* splash = NewForm(false);
+    splash->SetFormStyle(fsStayOnTop);
+    splash->Show();
+    TForm* dialog = NewForm(false);
+    bool onTop = false;
+    Boxes().ExpectModal([&](TCustomForm* form) {
+        onTop = form->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        form->SetModalResult(mrOk);
+    });
+    dialog->ShowModal();
+    EXPECT_TRUE(onTop);
+    splash->Hide();
+    dialog->Show();
+    EXPECT_FALSE(dialog->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    Boxes().ExpectModal([&](TCustomForm* form) {
+        onTop = form->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        form->SetModalResult(mrOk);
+    });
+    dialog->Hide();
+    dialog->ShowModal();
+    EXPECT_FALSE(onTop) << "no stay-on-top form is shown";
+    EXPECT_TRUE(main->Visible());
+}
+
+// A component that says when it is freed, and what it still finds.
+class ExitWitness : public TComponent {
+  public:
+    using TComponent::TComponent;
+    ~ExitWitness() override {
+        std::fprintf(stderr, "freed with%s Qt, %d forms on the screen\n",
+                     QCoreApplication::instance() != nullptr ? "" : "out", Screen->FormCount());
+    }
+};
+
+TEST(FormsExitTest, FormsLeftAfterRunAreFreedAtExitWhileQtStillWorks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Application->Initialize();
+            TForm* main = nullptr;
+            Application->CreateForm(main);
+            auto* menu = new TMainMenu(main);
+            auto* item = new TMenuItem(menu);
+            item->SetCaption("Файл");
+            menu->Items()->Add(item);
+            main->SetMenu(menu);
+            new ExitWitness(Application);  // freed before the form
+            QTimer::singleShot(0, [main] { main->Close(); });
+            Application->Run();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "freed with Qt, 1 forms on the screen");
 }
 
 TEST_F(FormsTest, MessageBoxesAndDialogsLeaveTheActiveFormAlone) {

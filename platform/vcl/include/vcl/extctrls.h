@@ -65,9 +65,13 @@ class TImage : public TGraphicControl {
 
 // A timer of the message loop: OnTimer runs on the main thread every Interval ms while Enabled
 // and Interval > 0; ticks missed while the loop was busy collapse into one.
-// Ticks keep coming inside modal loops and ProcessMessages.
+// An Interval below kMinimumInterval (10 ms, the window timer's shortest) ticks every 10 ms;
+// Interval() still gives the value set. Ticks keep coming inside modal loops and
+// ProcessMessages.
 class TTimer : public TComponent {
   public:
+    static constexpr unsigned kMinimumInterval = 10;
+
     explicit TTimer(TComponent* AOwner);
     ~TTimer() override;
     bool Enabled() const { return enabled_; }

@@ -8,6 +8,10 @@
 //     a return from a modal form counts as a new activation of the window under it;
 //   - a user's click on a form of the application (the window system's activation; under the
 //     offscreen platform, Testing::UserActivate) makes it active;
+//   - an activation the library caused starts no other: while the window system has not yet
+//     answered the library's requests to activate a window, the activations it reports are
+//     their echoes and change nothing;
+//   - a modal form shown while a stay-on-top form is visible stays on top too;
 //   - message boxes (ShowMessage, Application->MessageBox) and the common dialogs (open, save,
 //     font, colour, find) are no forms: neither showing nor closing them changes the active
 //     form, and switching to another application does not either.
@@ -171,13 +175,24 @@ class TScreen : public TComponent {
     void Activate(TCustomForm* form);
     // Gives the activation back after form was hidden or left its modal loop.
     void FormHidden(TCustomForm* form);
+    // The window system reports that form's window became active.
+    void WindowActivated(TCustomForm* form);
+    // Whether the window system answers activation requests with reports (all but the
+    // offscreen platform); tests switch it on to play the window system.
+    void SetWindowSystemEchoes(bool echoes);
 
   private:
     friend class TCustomForm;
     friend class TApplication;
+    void MakeActive(TCustomForm* form);
+
     TCustomForm* activeForm_ = nullptr;
     std::vector<TCustomForm*> forms_;       // in creation order
     std::vector<TCustomForm*> activation_;  // most recent last
+    std::vector<TCustomForm*> requested_;   // activations asked of the window system, unanswered
+    TCustomForm* reported_ = nullptr;       // the window system's last report, not yet settled
+    bool settling_ = false;
+    bool echoes_ = false;
 };
 
 class TApplication : public TComponent {
@@ -197,6 +212,7 @@ class TApplication : public TComponent {
     }
 
     // Shows the main form and runs the message loop until Terminate; then stops every timer.
+    // The forms left at the program's exit are freed then, while Qt still works.
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }

@@ -255,6 +255,14 @@ void UserActivate(TCustomForm* form) {
     if (form != nullptr && form->Visible() && !ModalElsewhere(form)) Screen->Activate(form);
 }
 
+void PlayWindowSystem() {
+    Screen->SetWindowSystemEchoes(true);
+}
+
+void WindowReports(const std::vector<TCustomForm*>& forms) {
+    for (TCustomForm* form : forms) Screen->WindowActivated(form);
+}
+
 bool SavePng(TControl* control, const String& fileName) {
     if (control == nullptr || control->Widget() == nullptr) return false;
     return control->Widget()->grab().save(ToQ(fileName), "PNG");
@@ -272,6 +280,7 @@ void Pump(int ms) {
 
 void ResetApplication() {
     Application->DestroyForms();
+    Screen->SetWindowSystemEchoes(QGuiApplication::platformName() != "offscreen");
     Application->OnException = nullptr;
     Application->OnHint = nullptr;
     Application->SetTitle("");

@@ -75,6 +75,11 @@ bool UserSelect(TComboBox* combo, int index);
 void Hover(TControl* control);
 // A user's click on a form's window, making it the active form.
 void UserActivate(TCustomForm* form);
+// Plays the window system: from now on the library's activation requests await an answer, and
+// WindowReports gives the reports, as a window system sends them (one call: one batch, handled
+// when the loop runs).
+void PlayWindowSystem();
+void WindowReports(const std::vector<TCustomForm*>& forms);
 // Writes a PNG of the control (a form: its whole window). False when it cannot be written.
 bool SavePng(TControl* control, const String& fileName);
 // Runs the message loop (and the threads' hand-offs) for about ms milliseconds.

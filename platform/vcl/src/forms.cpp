@@ -134,7 +134,11 @@ class EventHooks : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::KeyPress:
+                UserInput(watched, event);
                 return KeyPress(watched, static_cast<QKeyEvent*>(event));
+            case QEvent::MouseButtonPress:
+                UserInput(watched, event);
+                return false;
             case QEvent::Enter:
                 if (auto* widget = qobject_cast<QWidget*>(watched))
                     Application->HintMouseMessage(TControl::FromWidget(widget));
@@ -159,6 +163,13 @@ class EventHooks : public QObject {
     }
 
   private:
+    // A click or key from the window system tells the screen where the user is.
+    static void UserInput(QObject* watched, const QEvent* event) {
+        if (!event->spontaneous() || QGuiApplication::platformName() == "offscreen") return;
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            Screen->WindowInput(dynamic_cast<TCustomForm*>(TControl::FromWidget(widget->window())));
+    }
+
     static bool KeyPress(QObject* watched, QKeyEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr) return false;
@@ -469,9 +480,9 @@ void TScreen::Activate(TCustomForm* form) {
     if (window != nullptr && QApplication::activeWindow() != window) {
         window->activateWindow();
         if (echoes_) {
-            requested_.erase(std::remove(requested_.begin(), requested_.end(), form),
-                             requested_.end());
+            Forget(form);
             requested_.push_back(form);
+            echoing_.push_back(form);
         }
     }
     if (form->OnActivate) Application->Guard(form, [form] { form->OnActivate(form); });
@@ -480,34 +491,44 @@ void TScreen::Activate(TCustomForm* form) {
 void TScreen::WindowActivated(TCustomForm* form) {
     if (form == nullptr) return;
     Trace("window-activate", form);
-    // While the window system has not answered the library's own requests, what it reports
-    // follows from them (or from windows being shown and hidden): it starts no activation.
+    systemActive_ = form;
+    // Until the window system has answered the library's requests, what it reports follows
+    // from them or from windows being shown and hidden.
     const auto answered = std::find(requested_.begin(), requested_.end(), form);
-    if (answered != requested_.end()) {
+    if (answered != requested_.end())
         requested_.erase(requested_.begin(), answered + 1);  // the earlier ones are overtaken
-        if (!requested_.empty()) return;
-    } else if (!requested_.empty()) {
+    else if (!requested_.empty())
         return;
-    }
-    // A burst of reports settles on its last one, once the waiting events are handled.
-    reported_ = form;
-    if (settling_) return;
-    settling_ = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
-        settling_ = false;
-        TCustomForm* settled = std::exchange(reported_, nullptr);
-        if (settled == nullptr || settled == activeForm_ || IsModalBlocked(settled) ||
-            !settled->Visible() || !requested_.empty())
-            return;
-        MakeActive(settled);
-        if (settled->OnActivate)
-            Application->Guard(settled, [settled] { settled->OnActivate(settled); });
-    });
+    if (!requested_.empty()) return;
+    // A window the library asked for may be reported again (the window manager's own focus
+    // on a new window, the toolkit's delayed request) until the user does something.
+    if (std::find(echoing_.begin(), echoing_.end(), form) != echoing_.end()) return;
+    ActivatedBySystem(form);
+}
+
+void TScreen::WindowInput(TCustomForm* form) {
+    requested_.clear();
+    echoing_.clear();
+    if (form != nullptr && form == systemActive_) ActivatedBySystem(form);
 }
 
 void TScreen::SetWindowSystemEchoes(bool echoes) {
     echoes_ = echoes;
     requested_.clear();
+    echoing_.clear();
+    systemActive_ = nullptr;
+}
+
+void TScreen::ActivatedBySystem(TCustomForm* form) {
+    if (form == activeForm_ || IsModalBlocked(form) || !form->Visible()) return;
+    MakeActive(form);
+    if (form->OnActivate) Application->Guard(form, [form] { form->OnActivate(form); });
+}
+
+void TScreen::Forget(TCustomForm* form) {
+    for (auto* list : {&requested_, &echoing_})
+        list->erase(std::remove(list->begin(), list->end(), form), list->end());
+    if (systemActive_ == form) systemActive_ = nullptr;
 }
 
 void TScreen::MakeActive(TCustomForm* form) {
@@ -572,9 +593,7 @@ TCustomForm::~TCustomForm() {
     auto& order = Screen->activation_;
     order.erase(std::remove(order.begin(), order.end(), this), order.end());
     if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
-    auto& requested = Screen->requested_;
-    requested.erase(std::remove(requested.begin(), requested.end(), this), requested.end());
-    if (Screen->reported_ == this) Screen->reported_ = nullptr;
+    Screen->Forget(this);
     Application->FormDestroyed(this);
     if (menu_ != nullptr && menu_->MenuBar() != nullptr) menu_->MenuBar()->setParent(nullptr);
 }

@@ -88,7 +88,8 @@ TEST_F(FormsTest, ShowRunsOnShowThenOnActivateAndReturningFromAModalFormActivate
 }
 
 // A splash S and a main form M are shown in this order; then the window system reports
-// activations, batch by batch ('|' lets the loop run between batches).
+// activations (S, M), batch by batch ('|' lets the loop run between batches), and delivers the
+// user's clicks (s, m).
 struct ReportCase {
     const char* reports;
     int splashActivations;
@@ -109,6 +110,7 @@ TEST_P(WindowReportTest, ActivationsTheLibraryAskedForStartNoOther) {
     std::vector<TCustomForm*> batch;
     for (const char* r = c.reports;; ++r) {
         if (*r == 'S' || *r == 'M') batch.push_back(*r == 'S' ? splash : main);
+        if (*r == 's' || *r == 'm') Testing::WindowClick(*r == 's' ? splash : main);
         if (*r != '|' && *r != '\0') continue;
         Testing::WindowReports(batch);
         Testing::Pump();
@@ -122,12 +124,13 @@ TEST_P(WindowReportTest, ActivationsTheLibraryAskedForStartNoOther) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, WindowReportTest,
-    ::testing::Values(ReportCase{"S|M|SM|SM", 1, 1, 'M'},  // the answers, then the echoes
-                      ReportCase{"M", 1, 1, 'M'},          // the last answer overtakes the first
-                      ReportCase{"S|S|S", 1, 1, 'M'},      // the last request is still unanswered
-                      ReportCase{"M|SM", 1, 1, 'M'},       // a burst settles on its last report
-                      ReportCase{"M|S", 2, 1, 'S'},        // then a user's click
-                      ReportCase{"M|MS", 2, 1, 'S'}, ReportCase{"S|M|S|M|M", 2, 2, 'M'}));
+    ::testing::Values(ReportCase{"S|M|SM|S|M", 1, 1, 'M'},  // the answers, then their echoes
+                      ReportCase{"M", 1, 1, 'M'},           // the last answer overtakes the first
+                      ReportCase{"S|S|S", 1, 1, 'M'},       // the last request is unanswered
+                      ReportCase{"M|S|s", 2, 1, 'S'},       // the user clicks the splash
+                      ReportCase{"M|s|S", 2, 1, 'S'},       // the report after the click
+                      ReportCase{"S|M|S|s|M|m", 2, 2, 'M'},
+                      ReportCase{"m|S", 2, 1, 'S'}));  // a click ends the wait for answers
 
 TEST_F(FormsTest, AModalFormShownOverAStayOnTopFormStaysOnTopToo) {
     TForm* main = NewForm();

@@ -10,7 +10,9 @@
 //     offscreen platform, Testing::UserActivate) makes it active;
 //   - an activation the library caused starts no other: while the window system has not yet
 //     answered the library's requests to activate a window, the activations it reports are
-//     their echoes and change nothing;
+//     their echoes and change nothing, and so are its later reports of a window the library
+//     asked for, until the user clicks or types; a click in the window the system holds
+//     active makes it the active form;
 //   - a modal form shown while a stay-on-top form is visible stays on top too;
 //   - message boxes (ShowMessage, Application->MessageBox) and the common dialogs (open, save,
 //     font, colour, find) are no forms: neither showing nor closing them changes the active
@@ -177,6 +179,8 @@ class TScreen : public TComponent {
     void FormHidden(TCustomForm* form);
     // The window system reports that form's window became active.
     void WindowActivated(TCustomForm* form);
+    // The user clicked or typed in form's window (nullptr: a window of no form).
+    void WindowInput(TCustomForm* form);
     // Whether the window system answers activation requests with reports (all but the
     // offscreen platform); tests switch it on to play the window system.
     void SetWindowSystemEchoes(bool echoes);
@@ -185,13 +189,15 @@ class TScreen : public TComponent {
     friend class TCustomForm;
     friend class TApplication;
     void MakeActive(TCustomForm* form);
+    void ActivatedBySystem(TCustomForm* form);
+    void Forget(TCustomForm* form);
 
     TCustomForm* activeForm_ = nullptr;
     std::vector<TCustomForm*> forms_;       // in creation order
     std::vector<TCustomForm*> activation_;  // most recent last
     std::vector<TCustomForm*> requested_;   // activations asked of the window system, unanswered
-    TCustomForm* reported_ = nullptr;       // the window system's last report, not yet settled
-    bool settling_ = false;
+    std::vector<TCustomForm*> echoing_;     // asked for since the user's last input
+    TCustomForm* systemActive_ = nullptr;   // the window system's last report
     bool echoes_ = false;
 };
 

@@ -263,6 +263,10 @@ void WindowReports(const std::vector<TCustomForm*>& forms) {
     for (TCustomForm* form : forms) Screen->WindowActivated(form);
 }
 
+void WindowClick(TCustomForm* form) {
+    Screen->WindowInput(form);
+}
+
 bool SavePng(TControl* control, const String& fileName) {
     if (control == nullptr || control->Widget() == nullptr) return false;
     return control->Widget()->grab().save(ToQ(fileName), "PNG");

@@ -80,6 +80,8 @@ void UserActivate(TCustomForm* form);
 // when the loop runs).
 void PlayWindowSystem();
 void WindowReports(const std::vector<TCustomForm*>& forms);
+// A click in form's window as the window system delivers it.
+void WindowClick(TCustomForm* form);
 // Writes a PNG of the control (a form: its whole window). False when it cannot be written.
 bool SavePng(TControl* control, const String& fileName);
 // Runs the message loop (and the threads' hand-offs) for about ms milliseconds.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -173,6 +174,14 @@ TEST_F(WindowsTest, EveryCaptionFitsItsBoxAtTheDesignSize) {
     EXPECT_LE(bar.horizontalAdvance("Ввод данных в регистры невозможен !") + 4, 220);
     EXPECT_EQ(Form1->ClientWidget()->height(), 578);
     EXPECT_EQ(Form1->Panel1->Height(), 578 - 19);
+    // The panels keep their widths one after the other; the last one runs past the edge.
+    const QList<QLabel*> panels =
+        Form1->StatusBar1->Widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[0]->x(), 0);
+    EXPECT_EQ(panels[1]->x(), 330);
+    EXPECT_EQ(panels[2]->x(), 550);
+    EXPECT_EQ(panels[1]->width(), 218);
 }
 
 }  // namespace

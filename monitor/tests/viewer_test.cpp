@@ -294,6 +294,10 @@ TEST_F(WindowsTest, BackgroundAndFontComeFromTheirDialogsAndStay) {
     EXPECT_EQ(Form2->RichEdit1->Color(), clYellow);
 
     Boxes().ExpectFont([](TFont* font) {
+        // The dialog starts at the viewer's font.
+        EXPECT_EQ(font->Name(), "Arial");
+        EXPECT_EQ(font->Size(), 10);
+        EXPECT_TRUE(font->Style().Contains(fsBold));
         font->SetName("Courier New");
         font->SetSize(12);
         font->SetStyle({});

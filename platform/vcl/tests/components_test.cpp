@@ -66,7 +66,12 @@ TEST_F(ComponentsTest, ATimerCanStopItselfAndMissedTicksCollapse) {
         ++ticks;
         if (ticks == 1) QThread::msleep(300);  // a slow tick: about 30 ticks are missed
     };
+    // A loaded machine may hold the next tick back: wait for it rather than for a time.
+    auto pump_until = [&](int count) {
+        for (int waited = 0; ticks < count && waited < 5000; waited += 10) Testing::Pump(10);
+    };
     Testing::Pump(360);
+    pump_until(2);
     EXPECT_GE(ticks, 2);
     EXPECT_LT(ticks, 25) << "missed ticks must not pile up";
     timer->OnTimer = [&](TObject*) {
@@ -74,7 +79,8 @@ TEST_F(ComponentsTest, ATimerCanStopItselfAndMissedTicksCollapse) {
         timer->SetEnabled(false);
     };
     ticks = 0;
-    Testing::Pump(20);
+    pump_until(1);
+    Testing::Pump(30);
     EXPECT_EQ(ticks, 1);
     EXPECT_FALSE(timer->Running());
 }

@@ -63,7 +63,9 @@ TEST_F(FormsTest, ClientSizeGivesTheClientAreaAlsoBeforeTheFirstShow) {
         Testing::Pump();
         EXPECT_EQ(form->ClientWidget()->width(), 447) << "menu " << withMenu;
         EXPECT_EQ(form->ClientWidget()->height(), 288) << "menu " << withMenu;
-        if (!withMenu) EXPECT_EQ(form->Height(), 288);
+        if (!withMenu) {
+            EXPECT_EQ(form->Height(), 288);
+        }
         delete form;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -73,8 +74,10 @@ void MeasureShare(int fromMs, int toMs, double& share) {
 constexpr int kSettleMs = 500;
 constexpr int kMeasureMs = 5000;
 
-// The anchor: a bare Qt program, its loop and a timer of the same period with an empty slot.
+// The anchor: a bare Qt program, its loop and a timer of the same period with an empty slot
+// (the period the poll's timer really ticks at: never below the window timer's minimum).
 double BareTimerShare(int periodMs, int& ticks) {
+    periodMs = std::max(periodMs, int(TTimer::kMinimumInterval));
     Application->Initialize();  // the program's QApplication, as a bare program has its own
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);

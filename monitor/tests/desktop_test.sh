@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # quillet as a user runs it: under Xvfb with the openbox window manager, driven by xdotool.
-#   desktop_test.sh QUILLET close-box|ctrl-x|no-driver
+#   desktop_test.sh QUILLET close-box|ctrl-x|menu-exit|no-driver
 # Waits poll for windows and trace lines, so a loaded machine only makes the run longer.
 set -uo pipefail
 
@@ -123,6 +123,12 @@ fi
 shot before-close
 case "$scenario" in
     ctrl-x) xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+x ;;
+    menu-exit)  # Файл, then its last item Выход
+        before=$(popups)
+        xdotool windowactivate --sync "$main" mousemove --window "$main" 20 10 click 1
+        wait_for 30 test "$(popups)" -gt "$before" || fail "the menu Файл did not open"
+        xdotool key --clearmodifiers Up Return
+        ;;
     *) xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4 ;;  # openbox's close
 esac
 for _ in $(seq 1 600); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done

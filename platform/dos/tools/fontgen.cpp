@@ -332,11 +332,11 @@ Font parse_psf(const std::vector<uint8_t>& d) {
 }
 
 // "path" or "path@391-3C9,B5".
-Font load_source(const std::string& spec) {
-    size_t at = spec.find('@');
-    Font font = parse_psf(read_gz(spec.substr(0, at)));
+Font load_source(const std::string& source) {
+    size_t at = source.find('@');
+    Font font = parse_psf(read_gz(source.substr(0, at)));
     if (at == std::string::npos) return font;
-    std::string list = spec.substr(at + 1);
+    std::string list = source.substr(at + 1);
     for (size_t i = 0; i < list.size();) {
         size_t end = list.find(',', i);
         if (end == std::string::npos) end = list.size();
@@ -346,7 +346,7 @@ Font load_source(const std::string& spec) {
         char32_t hi = dash == std::string::npos
                           ? lo
                           : char32_t(std::strtoul(item.substr(dash + 1).c_str(), nullptr, 16));
-        if (lo == 0 || hi < lo) fail("bad range " + item + " in " + spec);
+        if (lo == 0 || hi < lo) fail("bad range " + item + " in " + source);
         font.ranges.emplace_back(lo, hi);
         i = end + 1;
     }
@@ -477,10 +477,10 @@ int main(int argc, char** argv) {
     std::string sheet_path = arg(argc, argv, "sheet", "");
 
     std::vector<Font> fonts;
-    for (const std::string& spec : args(argc, argv, "psf")) {
-        fonts.push_back(load_source(spec));
+    for (const std::string& source : args(argc, argv, "psf")) {
+        fonts.push_back(load_source(source));
         if (fonts.back().height != height)
-            fail(spec + ": the font's height is " + std::to_string(fonts.back().height));
+            fail(source + ": the font's height is " + std::to_string(fonts.back().height));
     }
     if (fonts.empty()) fail("missing --psf");
     const auto& drawn = height == 8 ? kDrawn8 : kDrawn14;

@@ -74,9 +74,16 @@ export UBSAN_OPTIONS=print_stacktrace=1
 if [ "$scenario" = no-driver ]; then export KIT_WINDOWS_VERSION=98; else unset KIT_WINDOWS_VERSION; fi
 : >"$trace"
 
-openbox >"$work/openbox.txt" 2>&1 &
-wm=$!
-wait_for 60 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+# A window manager that lost a race for the new display ends at once: start it again.
+wm_running() { kill -0 "$wm" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK; }
+for attempt in 1 2 3; do
+    openbox >>"$work/openbox.txt" 2>&1 &
+    wm=$!
+    wait_for 60 wm_running && sleep 1 && wm_running >/dev/null && break
+    kill "$wm" 2>/dev/null
+    wm=""
+done
+[ -n "$wm" ] || fail "openbox did not start"
 
 (cd "$(dirname "$quillet")" && exec ./quillet) >"$work/quillet.txt" 2>&1 &
 program=$!

@@ -15,7 +15,8 @@
 
 namespace {
 
-// Flushes the waiting lines before the user's input reaches the memo and before it paints.
+// Flushes the waiting lines before the user's input reaches the memo. Never in a paint: taking
+// lines in scrolls the memo, and a scroll inside the window's paint leaves parts of it blank.
 class FlushHook : public QObject {
   public:
     FlushHook(const TMemoStrings* lines, QPlainTextEdit* edit) : QObject(edit), lines_(lines) {
@@ -28,7 +29,6 @@ class FlushHook : public QObject {
             case QEvent::KeyPress:
             case QEvent::MouseButtonPress:
             case QEvent::InputMethod:
-            case QEvent::Paint:
                 lines_->Flush();
                 break;
             default:

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,35 @@ TEST_F(MemoTest, ALogGrowingOnEveryPassRepaintsAtMostOncePerScreenFrame) {
     ASSERT_EQ(log->Lines()->Count(), kLines);
     for (int i = 0; i < kLines; i += 37) EXPECT_EQ(log->Lines()->Get(i), "line " + IntToStr(i));
     EXPECT_EQ(log->Lines()->Get(kLines - 1), "line " + IntToStr(kLines - 1));
+}
+
+// Taking waiting lines in scrolls the log; done inside a paint, the scroll moves pixels the
+// window is painting and parts of it stay blank. The lines come in between paints instead.
+TEST_F(MemoTest, AWaitingLineComesInOutsideAnyPaintAndScrollsTheLog) {
+    auto* edit = static_cast<QPlainTextEdit*>(log->Widget());
+    log->SetBounds(0, 0, 300, 100);
+    for (int i = 0; i < 50; ++i) log->Lines()->Add("line " + IntToStr(i));
+    Application->ProcessMessages();
+    bool painting = false;
+    int changesInPaint = 0;
+    QObject::connect(edit->document(), &QTextDocument::contentsChange,
+                     [&](int, int, int) { changesInPaint += painting ? 1 : 0; });
+    PaintCounter counter(edit);
+    const int scrolled = edit->verticalScrollBar()->value();
+    const int blocks = edit->document()->blockCount();
+    log->Lines()->Add("line 50");
+    painting = true;
+    edit->grab();
+    painting = false;
+    ASSERT_GT(counter.paints, 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (edit->document()->blockCount() == blocks && clock.elapsed() < 5000)
+        Application->ProcessMessages();
+    EXPECT_EQ(changesInPaint, 0);
+    EXPECT_EQ(edit->document()->blockCount(), blocks + 1);
+    EXPECT_GT(edit->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(log->Lines()->Get(50), "line 50");
 }
 
 TEST_F(MemoTest, LinesInsertDeleteAndPut) {

@@ -41,16 +41,23 @@ class StreamTable {
         close_if([](const FILE*) { return true; });
     }
     void add(FILE* f) { open_.push_back(f); }
-    // Takes `f` out of the table; false when it is not open.
-    bool take(FILE* f) { return std::erase(open_, f) > 0; }
+    // Closes `f`: 0, or EOF when it is not open or the host's close fails.
+    int close(FILE* f) {
+        if (std::erase(open_, f) == 0) return EOF;
+        return release(f);
+    }
 
   private:
+    static int release(FILE* f) {
+        int rc = std::fclose(f->file);
+        delete f;
+        return rc == 0 ? 0 : EOF;
+    }
     template <class Which>
     void close_if(Which which) {
         std::erase_if(open_, [&](FILE* f) {
             if (!which(f)) return false;
-            std::fclose(f->file);
-            delete f;
+            release(f);
             return true;
         });
     }
@@ -166,10 +173,7 @@ int getc(FILE* f) {
 
 int fclose(FILE* f) {
     if (!f) return EOF;
-    if (!open_streams().take(f)) return EOF;
-    int rc = std::fclose(f->file);
-    delete f;
-    return rc == 0 ? 0 : EOF;
+    return open_streams().close(f);
 }
 
 void exit(int status) {

@@ -1,14 +1,14 @@
 #include "vcl/comctrls.h"
 
+#include <QFrame>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
 
+#include "edit_control.h"
 #include "qt_util.h"
 #include "vcl/forms.h"
 
@@ -18,14 +18,14 @@ TRichEdit::TRichEdit(TComponent* AOwner) : TCustomMemo(AOwner) {}
 
 void TRichEdit::SetBorderStyle(TBorderStyle style) {
     borderStyle_ = style;
-    static_cast<QPlainTextEdit*>(Widget())->setFrameStyle(
+    static_cast<QFrame*>(Widget())->setFrameStyle(
         style == bsNone ? QFrame::NoFrame : (QFrame::StyledPanel | QFrame::Sunken));
 }
 
 int TRichEdit::FindText(const String& text, int start, int length, TSearchTypes options) const {
     if (text.empty() || start < 0 || length <= 0) return -1;
     // The raw text holds one character per line break, as selection positions count.
-    const QString all = Edit()->document()->toRawText();
+    const QString all = EditControl::ToQString(Edit()->Store().Text());
     const QString needle = ToQ(text);
     const qsizetype end = std::min<qsizetype>(all.size(), qsizetype{start} + length);
     const Qt::CaseSensitivity cs =

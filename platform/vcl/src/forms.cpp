@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -18,6 +17,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "edit_control.h"
 #include "frame_pacing.h"
 #include "qt_util.h"
 #include "vcl/actnlist.h"
@@ -123,8 +123,8 @@ void InsertChar(QWidget* widget, char key) {
     const QString text = ToQ(Cp1251ToUtf8(std::string(1, key)));
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->insert(text);
-    else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-        memo->insertPlainText(text);
+    else if (auto* memo = dynamic_cast<EditControl*>(widget))
+        memo->InsertText(std::string(1, key));
 }
 
 // The library's side of Qt's events: shortcuts before the focused control, OnKeyPress, hints,

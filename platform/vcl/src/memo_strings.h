@@ -1,34 +1,24 @@
 // The string lists bound to controls: a memo's lines and a combo box's items.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
 #include <functional>
+#include <string>
 
 #include "vcl/classes.h"
 
-class FramePacedCall;
+class EditControl;
 class QComboBox;
-class QPlainTextEdit;
-class QTextDocument;
 class TComboBox;
 class TCustomMemo;
 
-// A memo's document as lines: each line ends with a line break, so an empty document has no
+// A memo's text as lines: each line ends with a line break, so an empty control has no
 // lines and a text the user typed without a final break counts its last line too. Changes by
-// the program leave the caret after the inserted text, cannot be undone, and run OnChange.
-// Lines added at the end wait in a buffer that goes into the document in one piece before
-// anything reads the document or the memo paints, and else at the latest one screen frame after
-// the last such flush, so a log that grows by many lines costs one layout pass per frame
-// instead of one per line.
+// the program leave the caret after the inserted text, cannot be undone, and run OnChange; the
+// control shows them at its next screen frame.
 class TMemoStrings : public TStrings {
   public:
-    TMemoStrings(TCustomMemo* memo, QPlainTextEdit* edit);
-    ~TMemoStrings() override;
+    TMemoStrings(TCustomMemo* memo, EditControl* edit) : memo_(memo), edit_(edit) {}
     int Add(const String& text) override;
-    // Puts the waiting lines into the document.
-    void Flush() const;
     int Count() const override;
     String Get(int index) const override;
     void Put(int index, const String& text) override;
@@ -36,21 +26,15 @@ class TMemoStrings : public TStrings {
     void Delete(int index) override;
     void Clear() override;
 
-    // Runs a change of the program's on the document.
-    void Replace(const std::function<void(QTextDocument*)>& change);
-    int ClampPosition(int position) const;
-
   protected:
     void SetUpdateState(bool updating) override;
 
   private:
-    QTextDocument* Document() const;
-    int DocumentCount() const;
+    // Bytes of a line as the control holds it, its own breaks as '\n'.
+    static std::string LineBytes(const String& text);
+    void InsertAt(int index, const String& text, bool moveCaret);
     TCustomMemo* memo_;
-    QPlainTextEdit* edit_;
-    mutable QString pending_;
-    mutable int pendingCount_ = 0;
-    QPointer<FramePacedCall> flushSoon_;  // the edit's, gone with it
+    EditControl* edit_;
 };
 
 class TComboStrings : public TStrings {

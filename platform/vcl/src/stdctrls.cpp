@@ -7,16 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <algorithm>
 #include <climits>
 
+#include "edit_control.h"
 #include "memo_strings.h"
 #include "qt_util.h"
+#include "vcl/cp1251.h"
 #include "vcl/forms.h"
 
 namespace {
@@ -30,14 +29,6 @@ Qt::Alignment QtAlignment(TAlignment alignment) {
         default:
             return Qt::AlignLeft | Qt::AlignVCenter;
     }
-}
-
-// Line breaks of the library's texts (CR LF, CR or LF) as Qt's.
-QString PlainOf(const String& text) {
-    QString q = ToQ(text);
-    q.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return q;
 }
 
 }  // namespace
@@ -216,22 +207,19 @@ bool TEdit::CanUndo() const {
 // ---- TCustomMemo
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner) {
-    auto* edit = new QPlainTextEdit;
+    auto* edit = new EditControl;
     SetWidget(edit);
     edit->resize(185, 89);
     SetColor(clWindow);
     lines_ = std::make_unique<TMemoStrings>(this, edit);
     SetScrollBars(ssNone);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] {
-        if (!updating_) Application->Guard(this, [this] { Changed(); });
-    });
+    edit->OnUserChange = [this] { Application->Guard(this, [this] { Changed(); }); };
 }
 
 TCustomMemo::~TCustomMemo() = default;
 
-QPlainTextEdit* TCustomMemo::Edit() const {
-    lines_->Flush();
-    return static_cast<QPlainTextEdit*>(Widget());
+EditControl* TCustomMemo::Edit() const {
+    return static_cast<EditControl*>(Widget());
 }
 
 TStrings* TCustomMemo::Lines() const {
@@ -239,24 +227,21 @@ TStrings* TCustomMemo::Lines() const {
 }
 
 String TCustomMemo::Text() const {
-    String text = FromQ(Edit()->document()->toRawText());
-    String out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // U+2029, the paragraph separator, is E2 80 A9.
-        if (text.compare(i, 3, "\xE2\x80\xA9") == 0) {
-            out += "\r\n";
-            i += 2;
-        } else {
-            out += text[i];
-        }
+    const std::string bytes = Edit()->Store().Text();
+    std::string crlf;
+    crlf.reserve(bytes.size() + bytes.size() / 16);
+    for (char c : bytes) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
     }
-    return out;
+    return Cp1251ToUtf8(crlf);
 }
 
 void TCustomMemo::SetText(const String& text) {
     if (text == Text()) return;
-    lines_->Replace([&](QTextDocument* document) { document->setPlainText(PlainOf(text)); });
+    EditControl* edit = Edit();
+    edit->Replace(0, edit->Length(), EditControl::FromQString(ToQ(text)), false);
+    edit->Select(0, 0);
     Changed();
 }
 
@@ -265,15 +250,15 @@ void TCustomMemo::Changed() {
 }
 
 bool TCustomMemo::ReadOnly() const {
-    return Edit()->isReadOnly();
+    return Edit()->ReadOnly();
 }
 void TCustomMemo::SetReadOnly(bool readOnly) {
-    Edit()->setReadOnly(readOnly);
+    Edit()->SetReadOnly(readOnly);
 }
 
 void TCustomMemo::SetScrollBars(TScrollStyle style) {
     scrollBars_ = style;
-    QPlainTextEdit* edit = Edit();
+    EditControl* edit = Edit();
     const bool vertical = style == ssVertical || style == ssBoth;
     const bool horizontal = style == ssHorizontal || style == ssBoth;
     edit->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -282,42 +267,37 @@ void TCustomMemo::SetScrollBars(TScrollStyle style) {
 
 void TCustomMemo::SetWordWrap(bool wrap) {
     wordWrap_ = wrap;
-    Edit()->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Edit()->SetWordWrap(wrap);
 }
 
 int TCustomMemo::SelStart() const {
-    return Edit()->textCursor().selectionStart();
+    return Edit()->SelectionStart();
 }
 
 void TCustomMemo::SetSelStart(int start) {
-    QPlainTextEdit* edit = Edit();
-    QTextCursor cursor = edit->textCursor();
-    cursor.setPosition(lines_->ClampPosition(start));
-    edit->setTextCursor(cursor);
+    Edit()->Select(start, start);
 }
 
 int TCustomMemo::SelLength() const {
-    const QTextCursor cursor = Edit()->textCursor();
-    return cursor.selectionEnd() - cursor.selectionStart();
+    return Edit()->SelectionEnd() - Edit()->SelectionStart();
 }
 
 void TCustomMemo::SetSelLength(int length) {
-    QPlainTextEdit* edit = Edit();
-    QTextCursor cursor = edit->textCursor();
-    const int start = cursor.selectionStart();
-    cursor.setPosition(start);
-    cursor.setPosition(lines_->ClampPosition(start + length), QTextCursor::KeepAnchor);
-    edit->setTextCursor(cursor);
+    const int start = Edit()->SelectionStart();
+    Edit()->Select(start, start + std::max(0, length));
 }
 
 String TCustomMemo::SelText() const {
-    QString text = Edit()->textCursor().selectedText();
-    text.replace(QChar(0x2029), QLatin1String("\r\n"));
-    return FromQ(text);
+    std::string crlf;
+    for (char c : Edit()->SelectedBytes()) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return Cp1251ToUtf8(crlf);
 }
 
 void TCustomMemo::SelectAll() {
-    Edit()->selectAll();
+    Edit()->SelectAll();
 }
 
 void TCustomMemo::Clear() {
@@ -325,22 +305,22 @@ void TCustomMemo::Clear() {
 }
 
 void TCustomMemo::ClearSelection() {
-    Edit()->textCursor().removeSelectedText();
+    Edit()->DeleteSelection();
 }
 void TCustomMemo::CopyToClipboard() {
-    Edit()->copy();
+    Edit()->Copy();
 }
 void TCustomMemo::CutToClipboard() {
-    Edit()->cut();
+    Edit()->Cut();
 }
 void TCustomMemo::PasteFromClipboard() {
-    Edit()->paste();
+    Edit()->Paste();
 }
 void TCustomMemo::Undo() {
-    Edit()->undo();
+    Edit()->Undo();
 }
 bool TCustomMemo::CanUndo() const {
-    return Edit()->document()->isUndoAvailable();
+    return Edit()->CanUndo();
 }
 
 // ---- buttons

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +60,7 @@ class PaintCounter : public QObject {
 // A log that grows on every pass of the loop takes its lines in and repaints at most once per
 // screen frame, and still holds every line in order.
 TEST_F(MemoTest, ALogGrowingOnEveryPassRepaintsAtMostOncePerScreenFrame) {
-    auto* edit = static_cast<QPlainTextEdit*>(log->Widget());
+    auto* edit = static_cast<QAbstractScrollArea*>(log->Widget());
     log->SetBounds(0, 0, 300, 200);
     Application->ProcessMessages();
     PaintCounter counter(edit->viewport());
@@ -82,33 +81,31 @@ TEST_F(MemoTest, ALogGrowingOnEveryPassRepaintsAtMostOncePerScreenFrame) {
     EXPECT_EQ(log->Lines()->Get(kLines - 1), "line " + IntToStr(kLines - 1));
 }
 
-// Taking waiting lines in scrolls the log; done inside a paint, the scroll moves pixels the
-// window is painting and parts of it stay blank. The lines come in between paints instead.
-TEST_F(MemoTest, AWaitingLineComesInOutsideAnyPaintAndScrollsTheLog) {
-    auto* edit = static_cast<QPlainTextEdit*>(log->Widget());
+// A scroll inside the window's paint moves pixels the window is painting, and parts of it stay
+// blank. A line added to a log scrolls it between paints instead.
+TEST_F(MemoTest, AnAddedLineScrollsTheLogOutsideAnyPaint) {
+    auto* edit = static_cast<QAbstractScrollArea*>(log->Widget());
     log->SetBounds(0, 0, 300, 100);
     for (int i = 0; i < 50; ++i) log->Lines()->Add("line " + IntToStr(i));
     Application->ProcessMessages();
     bool painting = false;
-    int changesInPaint = 0;
-    QObject::connect(edit->document(), &QTextDocument::contentsChange,
-                     [&](int, int, int) { changesInPaint += painting ? 1 : 0; });
-    PaintCounter counter(edit);
+    int scrollsInPaint = 0;
+    QObject::connect(edit->verticalScrollBar(), &QScrollBar::valueChanged,
+                     [&](int) { scrollsInPaint += painting ? 1 : 0; });
+    PaintCounter counter(edit->viewport());
     const int scrolled = edit->verticalScrollBar()->value();
-    const int blocks = edit->document()->blockCount();
     log->Lines()->Add("line 50");
+    EXPECT_EQ(log->Lines()->Get(50), "line 50");
     painting = true;
     edit->grab();
     painting = false;
     ASSERT_GT(counter.paints, 0);
     QElapsedTimer clock;
     clock.start();
-    while (edit->document()->blockCount() == blocks && clock.elapsed() < 5000)
+    while (edit->verticalScrollBar()->value() == scrolled && clock.elapsed() < 5000)
         Application->ProcessMessages();
-    EXPECT_EQ(changesInPaint, 0);
-    EXPECT_EQ(edit->document()->blockCount(), blocks + 1);
+    EXPECT_EQ(scrollsInPaint, 0);
     EXPECT_GT(edit->verticalScrollBar()->value(), scrolled);
-    EXPECT_EQ(log->Lines()->Get(50), "line 50");
 }
 
 TEST_F(MemoTest, LinesInsertDeleteAndPut) {

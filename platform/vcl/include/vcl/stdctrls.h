@@ -14,7 +14,7 @@
 
 #include "vcl/controls.h"
 
-class QPlainTextEdit;
+class EditControl;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -139,8 +139,7 @@ class TCustomMemo : public TWinControl {
     TKeyPressEvent* KeyPressHandler() override { return &OnKeyPress; }
 
   protected:
-    // The widget, with every line the program added in it.
-    QPlainTextEdit* Edit() const;
+    EditControl* Edit() const;
 
   private:
     friend class TMemoStrings;
@@ -148,7 +147,6 @@ class TCustomMemo : public TWinControl {
     std::unique_ptr<TMemoStrings> lines_;
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;
-    bool updating_ = false;
 };
 
 class TMemo : public TCustomMemo {

@@ -1,0 +1,668 @@
+#include "edit_control.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <algorithm>
+#include <cmath>
+
+#include "frame_pacing.h"
+#include "qt_util.h"
+#include "vcl/cp1251.h"
+
+namespace {
+
+constexpr int kMarginX = 2;
+constexpr int kMarginY = 1;
+
+const std::array<char16_t, 256>& CodePoints() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> points{};
+        for (int b = 0; b < 256; ++b) {
+            const QString one = ToQ(Cp1251ToUtf8(std::string(1, static_cast<char>(b))));
+            points[static_cast<std::size_t>(b)] = one.isEmpty() ? u'?' : one.at(0).unicode();
+        }
+        return points;
+    }();
+    return table;
+}
+
+bool IsWordChar(unsigned char c) {
+    const QChar q(CodePoints()[c]);
+    return q.isLetterOrNumber() || q == QLatin1Char('_');
+}
+
+QString StandardAction(const char* text, QKeySequence::StandardKey key) {
+    QString label = QCoreApplication::translate("QWidgetTextControl", text);
+    const QString keys = QKeySequence(key).toString(QKeySequence::NativeText);
+    if (!keys.isEmpty()) label += QLatin1Char('\t') + keys;
+    return label;
+}
+
+}  // namespace
+
+QString EditControl::ToQString(std::string_view bytes) {
+    const auto& points = CodePoints();
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(points[static_cast<unsigned char>(bytes[i])]);
+    return text;
+}
+
+std::string EditControl::FromQString(const QString& text) {
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    plain.replace(QChar(0x2029), QLatin1Char('\n'));
+    return Utf8ToCp1251(FromQ(plain));
+}
+
+EditControl::EditControl(QWidget* parent)
+    : QAbstractScrollArea(parent), sync_(new FramePacedCall(this, [this] { Sync(); })) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    FontChanged();
+}
+
+EditControl::~EditControl() {
+    delete sync_.data();
+}
+
+// ---- layout
+
+void EditControl::FontChanged() {
+    drawFont_ = font();
+    drawFont_.setKerning(false);
+    drawFont_.setStyleStrategy(QFont::PreferNoShaping);
+    const QFontMetricsF metrics(drawFont_);
+    const auto& points = CodePoints();
+    for (std::size_t b = 0; b < 256; ++b)
+        advances_[b] = metrics.horizontalAdvance(QChar(points[b]));
+    tabWidth_ = 8 * metrics.averageCharWidth();
+    lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
+    ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
+    layoutStale_ = widestStale_ = true;
+}
+
+qreal EditControl::Advance(unsigned char c, qreal x) const {
+    if (c == '\t' && tabWidth_ > 0) return tabWidth_ - std::fmod(x, tabWidth_);
+    return advances_[c];
+}
+
+qreal EditControl::Width(std::string_view text) const {
+    qreal x = 0;
+    for (char c : text) x += Advance(static_cast<unsigned char>(c), x);
+    return x;
+}
+
+qreal EditControl::WrapWidth() const {
+    return std::max<qreal>(1, viewport()->width() - 2 * kMarginX);
+}
+
+int EditControl::WrapLine(std::string_view line, std::vector<int>* starts) const {
+    if (starts != nullptr) starts->assign(1, 0);
+    if (wrapWidth_ < 0) return 1;
+    int rows = 1;
+    int start = 0;
+    int breakAt = -1;
+    qreal x = 0;
+    const int n = static_cast<int>(line.size());
+    for (int i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(line[static_cast<std::size_t>(i)]);
+        qreal w = Advance(c, x);
+        // Blanks may hang past the edge; anything else starts a row, after the last blank
+        // when the row has one.
+        while (x + w > wrapWidth_ && i > start && c != ' ') {
+            const int cut = breakAt > start ? breakAt : i;
+            ++rows;
+            if (starts != nullptr) starts->push_back(cut);
+            start = cut;
+            breakAt = -1;
+            x = Width(
+                line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            w = Advance(c, x);
+        }
+        x += w;
+        if (c == ' ' || c == '\t') breakAt = i + 1;
+    }
+    return rows;
+}
+
+int EditControl::VisibleRows() const {
+    return std::max(1, (viewport()->height() - 2 * kMarginY) / lineHeight_);
+}
+
+EditControl::Row EditControl::RowAt(int row) const {
+    Row out;
+    int first = 0;
+    out.line = store_.LineOfRow(row, &first);
+    out.lineStart = store_.LineStart(out.line);
+    out.text = store_.Line(out.line);
+    std::vector<int> starts;
+    WrapLine(out.text, &starts);
+    const std::size_t r = std::min<std::size_t>(static_cast<std::size_t>(std::max(0, row - first)),
+                                                starts.size() - 1);
+    out.begin = starts[r];
+    out.last = r + 1 == starts.size();
+    out.end = out.last ? static_cast<int>(out.text.size()) : starts[r + 1];
+    return out;
+}
+
+int EditControl::RowEndPosition(const Row& row) {
+    if (!row.last && row.end > row.begin && row.text[static_cast<std::size_t>(row.end - 1)] == ' ')
+        return row.lineStart + row.end - 1;
+    return row.lineStart + row.end;
+}
+
+EditControl::Place EditControl::PlaceOf(int position) const {
+    const int line = store_.LineAt(position);
+    const std::string_view text = store_.Line(line);
+    const int column = position - store_.LineStart(line);
+    std::vector<int> starts;
+    WrapLine(text, &starts);
+    const auto r = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), column) -
+                                            starts.begin() - 1);
+    Place place;
+    place.row = store_.RowOfLine(line) + static_cast<int>(r);
+    place.x = Width(text.substr(static_cast<std::size_t>(starts[r]),
+                                static_cast<std::size_t>(column - starts[r])));
+    return place;
+}
+
+int EditControl::PositionInRow(int row, qreal x) const {
+    const Row at = RowAt(row);
+    qreal cx = 0;
+    for (int i = at.begin; i < at.end; ++i) {
+        const qreal w =
+            Advance(static_cast<unsigned char>(at.text[static_cast<std::size_t>(i)]), cx);
+        if (cx + w / 2 > x) return at.lineStart + i;
+        cx += w;
+    }
+    return RowEndPosition(at);
+}
+
+int EditControl::PositionAt(QPoint point) const {
+    const int top = verticalScrollBar()->value();
+    const int y = point.y() - kMarginY;
+    const int row = std::clamp(top + (y < 0 ? -1 : y / lineHeight_), 0, store_.Rows() - 1);
+    return PositionInRow(row, point.x() - kMarginX + horizontalScrollBar()->value());
+}
+
+QPoint EditControl::TextOrigin() const {
+    return {kMarginX - horizontalScrollBar()->value(), kMarginY};
+}
+
+QRect EditControl::CaretRect() const {
+    const Place place = PlaceOf(position_);
+    const QPoint origin = TextOrigin();
+    const int y = origin.y() + (place.row - verticalScrollBar()->value()) * lineHeight_;
+    return {origin.x() + static_cast<int>(std::lround(place.x)), y, 1, lineHeight_};
+}
+
+void EditControl::Sync() {
+    QScrollBar* vertical = verticalScrollBar();
+    const qreal width = wordWrap_ ? WrapWidth() : -1;
+    int keepLine = -1;
+    if (layoutStale_ || width != wrapWidth_) {
+        // The top line stays on top when the rows change.
+        keepLine = store_.LineOfRow(vertical->value(), nullptr);
+        wrapWidth_ = width;
+        layoutStale_ = false;
+        if (wordWrap_)
+            store_.SetRowCounter([this](std::string_view line) { return WrapLine(line, nullptr); });
+        else
+            store_.SetRowCounter(nullptr);
+    }
+    const int visible = VisibleRows();
+    vertical->setRange(0, std::max(0, store_.Rows() - visible));
+    vertical->setPageStep(visible);
+    vertical->setSingleStep(1);
+    if (keepLine >= 0) vertical->setValue(store_.RowOfLine(keepLine));
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (wordWrap_) {
+        horizontal->setRange(0, 0);
+    } else {
+        if (widestStale_) {
+            widest_ = 0;
+            for (int line = 0; line < store_.Lines(); ++line)
+                widest_ = std::max(widest_, Width(store_.Line(line)));
+            widestStale_ = false;
+        }
+        const int shown = viewport()->width() - 2 * kMarginX;
+        horizontal->setRange(0, std::max(0, static_cast<int>(std::ceil(widest_)) + 1 - shown));
+        horizontal->setPageStep(std::max(1, shown));
+        horizontal->setSingleStep(std::max(1, lineHeight_));
+    }
+    if (caretIntoView_) {
+        caretIntoView_ = false;
+        const Place place = PlaceOf(position_);
+        const int top = vertical->value();
+        if (place.row < top)
+            vertical->setValue(place.row);
+        else if (place.row >= top + visible)
+            vertical->setValue(place.row - visible + 1);
+        if (!wordWrap_) {
+            const int shown = viewport()->width() - 2 * kMarginX;
+            const int x = static_cast<int>(std::lround(place.x));
+            if (x < horizontal->value())
+                horizontal->setValue(x);
+            else if (x >= horizontal->value() + shown)
+                horizontal->setValue(x - shown + 1);
+        }
+    }
+    viewport()->update();
+}
+
+void EditControl::RequestSync(bool caretIntoView) {
+    caretIntoView_ = caretIntoView_ || caretIntoView;
+    if (sync_) sync_->Request();
+}
+
+void EditControl::SetWordWrap(bool wrap) {
+    if (wrap == wordWrap_) return;
+    wordWrap_ = wrap;
+    layoutStale_ = widestStale_ = true;
+    Sync();
+}
+
+// ---- changes
+
+void EditControl::Replace(int from, int to, std::string_view bytes, bool moveCaret) {
+    from = std::clamp(from, 0, Length());
+    to = std::clamp(to, from, Length());
+    store_.Replace(from, to, bytes);
+    undo_ = {};
+    widestStale_ = true;
+    const int added = static_cast<int>(bytes.size());
+    const int delta = added - (to - from);
+    for (int* p : {&anchor_, &position_}) {
+        if (*p >= to)
+            *p += delta;
+        else if (*p > from)
+            *p = from;
+    }
+    if (moveCaret) anchor_ = position_ = from + added;
+    preferredX_ = -1;
+    RequestSync(moveCaret);
+}
+
+void EditControl::UserReplace(int from, int to, std::string_view bytes, bool typing) {
+    if (readOnly_) return;
+    const int added = static_cast<int>(bytes.size());
+    if (typing && undo_.valid && undo_.typing && from == to && undo_.at + undo_.inserted == from)
+        undo_.inserted += added;
+    else
+        undo_ = {true, typing, from, added, store_.Text(from, to)};
+    store_.Replace(from, to, bytes);
+    widestStale_ = true;
+    anchor_ = position_ = from + added;
+    preferredX_ = -1;
+    caretIntoView_ = true;
+    Sync();
+    RestartBlink();
+    if (OnUserChange) OnUserChange();
+}
+
+void EditControl::InsertText(std::string_view bytes) {
+    UserReplace(SelectionStart(), SelectionEnd(), bytes, bytes.size() == 1 && bytes[0] != '\n');
+}
+
+void EditControl::DeleteSelection() {
+    if (anchor_ != position_) UserReplace(SelectionStart(), SelectionEnd(), {}, false);
+}
+
+void EditControl::Undo() {
+    if (!undo_.valid || readOnly_) return;
+    const UndoRecord last = undo_;
+    std::string now = store_.Text(last.at, last.at + last.inserted);
+    store_.Replace(last.at, last.at + last.inserted, last.removed);
+    undo_ = {true, false, last.at, static_cast<int>(last.removed.size()), std::move(now)};
+    widestStale_ = true;
+    anchor_ = position_ = last.at + static_cast<int>(last.removed.size());
+    preferredX_ = -1;
+    caretIntoView_ = true;
+    Sync();
+    if (OnUserChange) OnUserChange();
+}
+
+std::string EditControl::SelectedBytes() const {
+    return store_.Text(SelectionStart(), SelectionEnd());
+}
+
+void EditControl::Select(int anchor, int position) {
+    anchor_ = std::clamp(anchor, 0, Length());
+    position_ = std::clamp(position, 0, Length());
+    preferredX_ = -1;
+    caretIntoView_ = true;
+    Sync();
+    RestartBlink();
+}
+
+void EditControl::SelectAll() {
+    anchor_ = 0;
+    position_ = Length();
+    viewport()->update();
+}
+
+void EditControl::Copy() const {
+    if (anchor_ != position_) QGuiApplication::clipboard()->setText(ToQString(SelectedBytes()));
+}
+
+void EditControl::Cut() {
+    if (anchor_ == position_ || readOnly_) return;
+    Copy();
+    DeleteSelection();
+}
+
+void EditControl::Paste() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty()) InsertText(FromQString(text));
+}
+
+// ---- the caret
+
+void EditControl::MoveTo(int position, bool extend) {
+    position_ = std::clamp(position, 0, Length());
+    if (!extend) anchor_ = position_;
+    caretIntoView_ = true;
+    Sync();
+    RestartBlink();
+}
+
+void EditControl::RestartBlink() {
+    caretShown_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+    viewport()->update();
+}
+
+void EditControl::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != blink_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    caretShown_ = !caretShown_;
+    viewport()->update(CaretRect());
+}
+
+int EditControl::WordStart(int position) const {
+    const int line = store_.LineAt(position);
+    const std::string_view text = store_.Line(line);
+    int column = position - store_.LineStart(line);
+    while (column > 0 &&
+           IsWordChar(static_cast<unsigned char>(text[static_cast<std::size_t>(column - 1)])))
+        --column;
+    return store_.LineStart(line) + column;
+}
+
+int EditControl::WordEnd(int position) const {
+    const int line = store_.LineAt(position);
+    const std::string_view text = store_.Line(line);
+    int column = position - store_.LineStart(line);
+    while (column < static_cast<int>(text.size()) &&
+           IsWordChar(static_cast<unsigned char>(text[static_cast<std::size_t>(column)])))
+        ++column;
+    return store_.LineStart(line) + column;
+}
+
+// ---- events
+
+bool EditControl::event(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        FontChanged();
+        Sync();
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void EditControl::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void EditControl::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    Sync();
+}
+
+void EditControl::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+}
+
+void EditControl::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    RestartBlink();
+}
+
+void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
+    const QPoint origin = TextOrigin();
+    const int from = row.lineStart + row.begin;
+    const int to = row.lineStart + row.end;
+    const int selFrom = std::max(from, SelectionStart());
+    const int selTo = std::min(to, SelectionEnd());
+    auto xOf = [&](int position) {
+        return origin.x() + Width(row.text.substr(static_cast<std::size_t>(row.begin),
+                                                  static_cast<std::size_t>(position - from)));
+    };
+    auto draw = [&] {
+        qreal x = 0;
+        int runStart = row.begin;
+        qreal runX = 0;
+        for (int i = row.begin; i <= row.end; ++i) {
+            const bool tab = i < row.end && row.text[static_cast<std::size_t>(i)] == '\t';
+            if (i == row.end || tab) {
+                if (i > runStart)
+                    painter.drawText(
+                        QPointF(origin.x() + runX, y + ascent_),
+                        ToQString(row.text.substr(static_cast<std::size_t>(runStart),
+                                                  static_cast<std::size_t>(i - runStart))));
+                runStart = i + 1;
+            }
+            if (i < row.end) {
+                x += Advance(static_cast<unsigned char>(row.text[static_cast<std::size_t>(i)]), x);
+                if (tab) runX = x;
+            }
+        }
+    };
+    const QPalette& colours = palette();
+    if (selFrom < selTo) {
+        const QRectF selected(QPointF(xOf(selFrom), y), QPointF(xOf(selTo), y + lineHeight_));
+        painter.fillRect(selected, colours.brush(QPalette::Highlight));
+        painter.save();
+        painter.setClipRegion(QRegion(viewport()->rect()) - QRegion(selected.toAlignedRect()));
+        painter.setPen(colours.color(QPalette::Text));
+        draw();
+        painter.setClipRect(selected);
+        painter.setPen(colours.color(QPalette::HighlightedText));
+        draw();
+        painter.restore();
+    } else {
+        painter.setPen(colours.color(QPalette::Text));
+        draw();
+    }
+}
+
+void EditControl::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setFont(drawFont_);
+    const int top = verticalScrollBar()->value();
+    const int rows = store_.Rows();
+    const int height = viewport()->height();
+    for (int row = top, y = kMarginY; row < rows && y < height; ++row, y += lineHeight_)
+        PaintRow(painter, RowAt(row), y);
+    if (hasFocus() && caretShown_) painter.fillRect(CaretRect(), palette().color(QPalette::Text));
+}
+
+void EditControl::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) return Copy();
+    if (event == QKeySequence::Cut) return Cut();
+    if (event == QKeySequence::Paste) return Paste();
+    if (event == QKeySequence::Undo) return Undo();
+    if (event == QKeySequence::SelectAll) return SelectAll();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const int length = Length();
+    auto rowMove = [&](int rows) {
+        const Place place = PlaceOf(position_);
+        const qreal x = preferredX_ >= 0 ? preferredX_ : place.x;
+        const int row = std::clamp(place.row + rows, 0, store_.Rows() - 1);
+        MoveTo(PositionInRow(row, x), shift);
+        preferredX_ = x;
+    };
+    switch (event->key()) {
+        case Qt::Key_Left:
+            if (ctrl) {
+                int p = position_;
+                while (p > 0 && !IsWordChar(static_cast<unsigned char>(store_.Text(p - 1, p)[0])))
+                    --p;
+                MoveTo(p > 0 ? WordStart(p) : 0, shift);
+            } else if (!shift && anchor_ != position_) {
+                MoveTo(SelectionStart(), false);
+            } else {
+                MoveTo(position_ - 1, shift);
+            }
+            return;
+        case Qt::Key_Right:
+            if (ctrl) {
+                int p = WordEnd(position_);
+                while (p < length &&
+                       !IsWordChar(static_cast<unsigned char>(store_.Text(p, p + 1)[0])))
+                    ++p;
+                MoveTo(p, shift);
+            } else if (!shift && anchor_ != position_) {
+                MoveTo(SelectionEnd(), false);
+            } else {
+                MoveTo(position_ + 1, shift);
+            }
+            return;
+        case Qt::Key_Up:
+            return rowMove(-1);
+        case Qt::Key_Down:
+            return rowMove(1);
+        case Qt::Key_PageUp:
+            return rowMove(-VisibleRows());
+        case Qt::Key_PageDown:
+            return rowMove(VisibleRows());
+        case Qt::Key_Home:
+            return MoveTo(ctrl ? 0 : [&] {
+                const Row row = RowAt(PlaceOf(position_).row);
+                return row.lineStart + row.begin;
+            }(), shift);
+        case Qt::Key_End:
+            return MoveTo(ctrl ? length : RowEndPosition(RowAt(PlaceOf(position_).row)), shift);
+        case Qt::Key_Backspace:
+            if (anchor_ != position_)
+                DeleteSelection();
+            else if (position_ > 0)
+                UserReplace(position_ - 1, position_, {}, false);
+            return;
+        case Qt::Key_Delete:
+            if (anchor_ != position_)
+                DeleteSelection();
+            else if (position_ < length)
+                UserReplace(position_, position_ + 1, {}, false);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            InsertText("\n");
+            return;
+        default:
+            break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && !ctrl && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F) {
+        InsertText(FromQString(text));
+        return;
+    }
+    event->ignore();
+}
+
+void EditControl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
+    dragging_ = true;
+    MoveTo(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void EditControl::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_ && (event->buttons() & Qt::LeftButton))
+        MoveTo(PositionAt(event->position().toPoint()), true);
+}
+
+void EditControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    dragging_ = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (anchor_ != position_ && clipboard->supportsSelection())
+        clipboard->setText(ToQString(SelectedBytes()), QClipboard::Selection);
+}
+
+void EditControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int at = PositionAt(event->position().toPoint());
+    anchor_ = WordStart(at);
+    MoveTo(WordEnd(at), true);
+}
+
+void EditControl::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    const bool selected = anchor_ != position_;
+    menu.addAction(StandardAction("&Undo", QKeySequence::Undo), this, [this] { Undo(); })
+        ->setEnabled(CanUndo() && !readOnly_);
+    menu.addSeparator();
+    menu.addAction(StandardAction("Cu&t", QKeySequence::Cut), this, [this] { Cut(); })
+        ->setEnabled(selected && !readOnly_);
+    menu.addAction(StandardAction("&Copy", QKeySequence::Copy), this, [this] { Copy(); })
+        ->setEnabled(selected);
+    menu.addAction(StandardAction("&Paste", QKeySequence::Paste), this, [this] { Paste(); })
+        ->setEnabled(!readOnly_ && !QGuiApplication::clipboard()->text().isEmpty());
+    menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
+                   [this] { DeleteSelection(); })
+        ->setEnabled(selected && !readOnly_);
+    menu.addSeparator();
+    menu.addAction(StandardAction("Select All", QKeySequence::SelectAll), this,
+                   [this] { SelectAll(); })
+        ->setEnabled(Length() > 0);
+    menu.exec(event->globalPos());
+}
+
+void EditControl::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty()) InsertText(FromQString(event->commitString()));
+    event->accept();
+}
+
+QVariant EditControl::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled:
+            return !readOnly_;
+        case Qt::ImCursorRectangle:
+            return CaretRect().translated(viewport()->pos());
+        case Qt::ImFont:
+            return drawFont_;
+        case Qt::ImCursorPosition:
+            return position_ - store_.LineStart(store_.LineAt(position_));
+        case Qt::ImAnchorPosition:
+            return std::clamp(anchor_ - store_.LineStart(store_.LineAt(position_)), 0,
+                              store_.LineLength(store_.LineAt(position_)));
+        case Qt::ImSurroundingText:
+            return ToQString(store_.Line(store_.LineAt(position_)));
+        default:
+            return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}

@@ -1,0 +1,152 @@
+// The multi-line edit control under the library's memos: text in code page 1251 as the
+// window's code page holds it, kept compactly in a LineStore, so a log of many lines costs
+// little more than its characters. A character outside the code page becomes '?', as in the
+// system's own edit controls. Single-level undo of the user's last edit, as there; the
+// program's changes cannot be undone and clear it. Main thread only.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_store.h"
+
+class FramePacedCall;
+class QPainter;
+
+class EditControl : public QAbstractScrollArea {
+  public:
+    explicit EditControl(QWidget* parent = nullptr);
+    ~EditControl() override;
+
+    const LineStore& Store() const { return store_; }
+    int Length() const { return store_.Length(); }
+
+    // A change by the program: no undo, no OnUserChange. With moveCaret the caret goes after
+    // the new text and comes into view; else it keeps its place in the text around it.
+    void Replace(int from, int to, std::string_view bytes, bool moveCaret);
+
+    int Anchor() const { return anchor_; }
+    int Position() const { return position_; }
+    int SelectionStart() const { return std::min(anchor_, position_); }
+    int SelectionEnd() const { return std::max(anchor_, position_); }
+    // Sets the selection from anchor to position (clamped to the text) and shows the caret.
+    void Select(int anchor, int position);
+    std::string SelectedBytes() const;
+    void SelectAll();
+
+    // The user's edits: refused when read-only, undoable, followed by OnUserChange.
+    void InsertText(std::string_view bytes);
+    void DeleteSelection();
+    void Copy() const;
+    void Cut();
+    void Paste();
+    void Undo();
+    bool CanUndo() const { return undo_.valid; }
+
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wrap);
+
+    // Runs after every change the user makes.
+    std::function<void()> OnUserChange;
+
+    static QString ToQString(std::string_view bytes);
+    // A text as the control holds it: code page bytes, each line end one '\n'.
+    static std::string FromQString(const QString& text);
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    struct UndoRecord {
+        bool valid = false;
+        bool typing = false;
+        int at = 0;
+        int inserted = 0;
+        std::string removed;
+    };
+    // Where a character sits on the screen, in the text's own coordinates.
+    struct Place {
+        int row = 0;
+        qreal x = 0;
+    };
+    // A screen row: part [begin, end) of a line.
+    struct Row {
+        int line = 0;
+        int lineStart = 0;
+        std::string_view text;
+        int begin = 0;
+        int end = 0;
+        bool last = true;
+    };
+
+    void UserReplace(int from, int to, std::string_view bytes, bool typing);
+    void FontChanged();
+    qreal Advance(unsigned char c, qreal x) const;
+    qreal Width(std::string_view text) const;
+    qreal WrapWidth() const;
+    // Counts the rows of a line at the wrap width; with starts, notes where each begins.
+    int WrapLine(std::string_view line, std::vector<int>* starts) const;
+    int VisibleRows() const;
+    Row RowAt(int row) const;
+    // Where the caret goes at a row's end: before a space the row hangs past the edge.
+    static int RowEndPosition(const Row& row);
+    Place PlaceOf(int position) const;
+    int PositionAt(QPoint point) const;
+    int PositionInRow(int row, qreal x) const;
+    void PaintRow(QPainter& painter, const Row& row, int y) const;
+    void MoveTo(int position, bool extend);
+    void ShowCaret();
+    void Sync();
+    void RequestSync(bool caretIntoView);
+    void RestartBlink();
+    int WordStart(int position) const;
+    int WordEnd(int position) const;
+    QRect CaretRect() const;
+    QPoint TextOrigin() const;
+
+    LineStore store_;
+    int anchor_ = 0;
+    int position_ = 0;
+    qreal preferredX_ = -1;
+    bool readOnly_ = false;
+    bool wordWrap_ = true;
+    bool dragging_ = false;
+    bool caretShown_ = true;
+    bool caretIntoView_ = false;
+    UndoRecord undo_;
+    std::array<qreal, 256> advances_{};
+    qreal tabWidth_ = 0;
+    int lineHeight_ = 1;
+    int ascent_ = 0;
+    QFont drawFont_;
+    qreal wrapWidth_ = -1;  // -1 without wrapping
+    bool layoutStale_ = true;
+    qreal widest_ = 0;
+    bool widestStale_ = true;
+    QBasicTimer blink_;
+    QPointer<FramePacedCall> sync_;
+};

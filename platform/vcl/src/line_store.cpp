@@ -1,0 +1,262 @@
+#include "line_store.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace {
+
+// A block grows to this size in place; one grown to twice it is cut again at line breaks.
+constexpr std::size_t kBlockBytes = 8192;
+
+}  // namespace
+
+LineStore::LineStore() {
+    blocks_.emplace_back();
+    blocks_.back().starts.push_back(0);
+}
+
+void LineStore::Index() const {
+    const std::size_t n = blocks_.size();
+    lineBase_.resize(n);
+    charBase_.resize(n);
+    for (std::size_t k = indexedTo_; k < n; ++k) {
+        if (k == 0) {
+            lineBase_[0] = charBase_[0] = 0;
+        } else {
+            lineBase_[k] = lineBase_[k - 1] + static_cast<int>(blocks_[k - 1].starts.size());
+            charBase_[k] = charBase_[k - 1] + static_cast<int>(blocks_[k - 1].bytes.size());
+        }
+    }
+    indexedTo_ = n;
+}
+
+void LineStore::Touched(std::size_t block) {
+    indexedTo_ = std::min(indexedTo_, block);
+    rowsIndexedTo_ = std::min(rowsIndexedTo_, block);
+    if (block < blocks_.size()) blocks_[block].rows = -1;
+}
+
+int LineStore::Lines() const {
+    Index();
+    return lineBase_.back() + static_cast<int>(blocks_.back().starts.size());
+}
+
+int LineStore::Length() const {
+    Index();
+    return charBase_.back() + static_cast<int>(blocks_.back().bytes.size());
+}
+
+std::size_t LineStore::BlockOfPosition(int position) const {
+    Index();
+    const auto at = std::upper_bound(charBase_.begin(), charBase_.end(), position);
+    std::size_t k = static_cast<std::size_t>(at - charBase_.begin());
+    k = k == 0 ? 0 : k - 1;
+    // Empty blocks other than the last do not occur; a block's end belongs to the next one.
+    return k;
+}
+
+std::size_t LineStore::BlockOfLine(int line) const {
+    Index();
+    const auto at = std::upper_bound(lineBase_.begin(), lineBase_.end(), line);
+    const std::size_t k = static_cast<std::size_t>(at - lineBase_.begin());
+    return k == 0 ? 0 : k - 1;
+}
+
+int LineStore::LineStart(int line) const {
+    const std::size_t k = BlockOfLine(line);
+    return charBase_[k] + static_cast<int>(blocks_[k].starts[line - lineBase_[k]]);
+}
+
+std::string_view LineStore::Line(int line) const {
+    const std::size_t k = BlockOfLine(line);
+    const Block& block = blocks_[k];
+    const std::size_t i = static_cast<std::size_t>(line - lineBase_[k]);
+    const std::size_t start = block.starts[i];
+    std::size_t end = 0;
+    if (i + 1 < block.starts.size())
+        end = block.starts[i + 1] - 1;
+    else
+        end = k + 1 < blocks_.size() ? block.bytes.size() - 1 : block.bytes.size();
+    return std::string_view(block.bytes).substr(start, end - start);
+}
+
+int LineStore::LineLength(int line) const {
+    return static_cast<int>(Line(line).size());
+}
+
+int LineStore::LineAt(int position) const {
+    const std::size_t k = BlockOfPosition(position);
+    const auto& starts = blocks_[k].starts;
+    const auto local = static_cast<std::uint32_t>(position - charBase_[k]);
+    const auto at = std::upper_bound(starts.begin(), starts.end(), local);
+    return lineBase_[k] + static_cast<int>(at - starts.begin()) - 1;
+}
+
+std::string LineStore::Text(int from, int to) const {
+    std::string out;
+    if (to <= from) return out;
+    out.reserve(static_cast<std::size_t>(to - from));
+    for (std::size_t k = BlockOfPosition(from); k < blocks_.size(); ++k) {
+        const int base = charBase_[k];
+        const auto& bytes = blocks_[k].bytes;
+        if (base >= to) break;
+        const int a = std::max(from, base) - base;
+        const int b = std::min<int>(to - base, static_cast<int>(bytes.size()));
+        if (b > a) out.append(bytes, static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
+    }
+    return out;
+}
+
+void LineStore::EditBlock(std::size_t k, int offset, int removed, std::string_view bytes) {
+    Block& block = blocks_[k];
+    const auto o = static_cast<std::uint32_t>(offset);
+    const auto r = static_cast<std::uint32_t>(removed);
+    const std::size_t grown = block.bytes.size() - r + bytes.size();
+    if (grown > block.bytes.capacity() && grown <= kBlockBytes) block.bytes.reserve(kBlockBytes);
+    block.bytes.replace(o, r, bytes);
+    auto& starts = block.starts;
+    const auto lo = std::upper_bound(starts.begin(), starts.end(), o);
+    const auto hi = std::upper_bound(lo, starts.end(), o + r);
+    const auto at = starts.erase(lo, hi);
+    const auto delta = static_cast<std::uint32_t>(bytes.size() - r);  // wraps as it should
+    for (auto s = at; s != starts.end(); ++s) *s += delta;
+    std::vector<std::uint32_t> added;
+    for (std::size_t j = 0; j < bytes.size(); ++j)
+        if (bytes[j] == '\n') added.push_back(o + static_cast<std::uint32_t>(j) + 1);
+    starts.insert(at, added.begin(), added.end());
+    Touched(k);
+    if (block.bytes.size() >= 2 * kBlockBytes) Split(k);
+}
+
+void LineStore::Rebuild(std::size_t first, std::size_t last, std::string bytes) {
+    const bool toEnd = last + 1 == blocks_.size();
+    std::vector<Block> pieces;
+    std::size_t pos = 0;
+    const std::size_t n = bytes.size();
+    while (pos < n || (pieces.empty() && toEnd)) {
+        std::size_t cut = n;
+        if (n - pos > kBlockBytes) {
+            const std::size_t back = bytes.rfind('\n', pos + kBlockBytes - 1);
+            if (back != std::string::npos && back >= pos) {
+                cut = back + 1;
+            } else {
+                const std::size_t ahead = bytes.find('\n', pos + kBlockBytes);
+                cut = ahead == std::string::npos ? n : ahead + 1;
+            }
+        }
+        Block piece;
+        piece.bytes.assign(bytes, pos, cut - pos);
+        piece.starts.push_back(0);
+        for (std::size_t j = 0; j < piece.bytes.size(); ++j)
+            if (piece.bytes[j] == '\n') piece.starts.push_back(static_cast<std::uint32_t>(j + 1));
+        pieces.push_back(std::move(piece));
+        pos = cut;
+        if (n == 0) break;
+    }
+    // Only the text's last block keeps the empty line after a final break.
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        Block& piece = pieces[i];
+        const bool textEnd = toEnd && i + 1 == pieces.size();
+        if (!textEnd && piece.starts.size() > 1 && piece.starts.back() == piece.bytes.size())
+            piece.starts.pop_back();
+    }
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first),
+                  blocks_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(first),
+                   std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    Touched(first);
+}
+
+void LineStore::Split(std::size_t k) {
+    std::string bytes = std::move(blocks_[k].bytes);
+    Rebuild(k, k, std::move(bytes));
+}
+
+void LineStore::Replace(int from, int to, std::string_view bytes) {
+    assert(0 <= from && from <= to && to <= Length());
+    const std::size_t a = BlockOfPosition(from);
+    const std::size_t last = blocks_.size() - 1;
+    std::size_t b = to > from ? BlockOfPosition(to - 1) : a;
+    const int endOfB = charBase_[b] + static_cast<int>(blocks_[b].bytes.size());
+    // A removed break that ends a block joins it to the next.
+    if (b != last && to == endOfB) ++b;
+    if (a == b) {
+        Block& block = blocks_[a];
+        const int offset = from - charBase_[a];
+        if (a == last && offset == static_cast<int>(block.bytes.size()) && to == from &&
+            !block.bytes.empty() && block.bytes.back() == '\n' &&
+            block.bytes.size() + bytes.size() > kBlockBytes) {
+            // The log's case: lines added after a full block start a new one.
+            block.starts.pop_back();
+            Block fresh;
+            fresh.bytes.reserve(std::max(kBlockBytes, bytes.size()));
+            fresh.starts.push_back(0);
+            blocks_.push_back(std::move(fresh));
+            EditBlock(blocks_.size() - 1, 0, 0, bytes);
+            Touched(a);
+            return;
+        }
+        EditBlock(a, offset, to - from, bytes);
+        return;
+    }
+    std::string joined;
+    for (std::size_t k = a; k <= b; ++k) joined += blocks_[k].bytes;
+    joined.replace(static_cast<std::size_t>(from - charBase_[a]),
+                   static_cast<std::size_t>(to - from), bytes);
+    Rebuild(a, b, std::move(joined));
+}
+
+void LineStore::SetRowCounter(RowCounter counter) {
+    counter_ = std::move(counter);
+    for (Block& block : blocks_) block.rows = -1;
+    rowsIndexedTo_ = 0;
+}
+
+int LineStore::BlockRows(const Block& block) const {
+    if (block.rows >= 0) return block.rows;
+    if (!counter_) return block.rows = static_cast<int>(block.starts.size());
+    const std::size_t k = static_cast<std::size_t>(&block - blocks_.data());
+    int rows = 0;
+    for (std::size_t i = 0; i < block.starts.size(); ++i)
+        rows += counter_(Line(lineBase_[k] + static_cast<int>(i)));
+    return block.rows = rows;
+}
+
+int LineStore::Rows() const {
+    Index();
+    const std::size_t n = blocks_.size();
+    rowBase_.resize(n);
+    for (std::size_t k = rowsIndexedTo_; k < n; ++k)
+        rowBase_[k] = k == 0 ? 0 : rowBase_[k - 1] + BlockRows(blocks_[k - 1]);
+    rowsIndexedTo_ = n;
+    return rowBase_.back() + BlockRows(blocks_.back());
+}
+
+int LineStore::RowOfLine(int line) const {
+    Rows();
+    const std::size_t k = BlockOfLine(line);
+    int row = rowBase_[k];
+    if (!counter_) return row + (line - lineBase_[k]);
+    for (int l = lineBase_[k]; l < line; ++l) row += counter_(Line(l));
+    return row;
+}
+
+int LineStore::LineOfRow(int row, int* firstRow) const {
+    const int total = Rows();
+    row = std::clamp(row, 0, std::max(0, total - 1));
+    const auto at = std::upper_bound(rowBase_.begin(), rowBase_.end(), row);
+    std::size_t k = static_cast<std::size_t>(at - rowBase_.begin());
+    k = k == 0 ? 0 : k - 1;
+    // Blocks of no rows do not occur: every line has one at least.
+    int first = rowBase_[k];
+    int line = lineBase_[k];
+    const int end = lineBase_[k] + static_cast<int>(blocks_[k].starts.size());
+    while (line + 1 < end) {
+        const int rows = counter_ ? counter_(Line(line)) : 1;
+        if (first + rows > row) break;
+        first += rows;
+        ++line;
+    }
+    if (firstRow != nullptr) *firstRow = first;
+    return line;
+}

@@ -1,0 +1,63 @@
+// The text of a multi-line edit control, held compactly: code page 1251 bytes, one per
+// character, in blocks of whole lines. Lines are separated by '\n'; a text has one line more
+// than it has breaks (an empty text is one empty line). Positions count characters, a break
+// as one. Main thread only, as the control that owns it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LineStore {
+  public:
+    // Screen rows a line takes, at least one; set by the control that shows the text.
+    using RowCounter = std::function<int(std::string_view line)>;
+
+    LineStore();
+
+    int Lines() const;
+    int Length() const;
+    int LineStart(int line) const;
+    int LineLength(int line) const;
+    // The line's bytes, valid until the next change.
+    std::string_view Line(int line) const;
+    // The line a position is in; a position between a line's end and its break is in it.
+    int LineAt(int position) const;
+    std::string Text(int from, int to) const;
+    std::string Text() const { return Text(0, Length()); }
+
+    // Replaces the characters in [from, to) by bytes, which may hold breaks.
+    void Replace(int from, int to, std::string_view bytes);
+
+    // Rows of the whole text and of lines, counted by counter; a new counter counts again.
+    void SetRowCounter(RowCounter counter);
+    int Rows() const;
+    int RowOfLine(int line) const;
+    // The line a row is in and the line's first row.
+    int LineOfRow(int row, int* firstRow) const;
+
+  private:
+    struct Block {
+        std::string bytes;                  // every block but the last ends with a break
+        std::vector<std::uint32_t> starts;  // where its lines start, the first at 0
+        mutable int rows = -1;              // -1 until counted
+    };
+    // The block holding a position or a line; the last block holds the text's end.
+    std::size_t BlockOfPosition(int position) const;
+    std::size_t BlockOfLine(int line) const;
+    void Index() const;
+    void Touched(std::size_t block);
+    void EditBlock(std::size_t block, int offset, int removed, std::string_view bytes);
+    void Rebuild(std::size_t first, std::size_t last, std::string bytes);
+    void Split(std::size_t block);
+    int BlockRows(const Block& block) const;
+
+    std::vector<Block> blocks_;
+    // Lines and characters before each block, and rows when counted; valid below indexedTo_.
+    mutable std::vector<int> lineBase_, charBase_, rowBase_;
+    mutable std::size_t indexedTo_ = 0;
+    mutable std::size_t rowsIndexedTo_ = 0;
+    RowCounter counter_;
+};

@@ -1,0 +1,98 @@
+#include "line_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The store against a plain string holding the same text.
+void ExpectSame(const LineStore& store, const std::string& text) {
+    ASSERT_EQ(store.Length(), static_cast<int>(text.size()));
+    ASSERT_EQ(store.Text(), text);
+    std::vector<int> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') starts.push_back(static_cast<int>(i + 1));
+    ASSERT_EQ(store.Lines(), static_cast<int>(starts.size()));
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+        const int start = starts[line];
+        const int end =
+            line + 1 < starts.size() ? starts[line + 1] - 1 : static_cast<int>(text.size());
+        ASSERT_EQ(store.LineStart(static_cast<int>(line)), start) << "line " << line;
+        ASSERT_EQ(store.Line(static_cast<int>(line)), text.substr(start, end - start));
+        ASSERT_EQ(store.LineAt(start), static_cast<int>(line));
+        ASSERT_EQ(store.LineAt(end), static_cast<int>(line));
+    }
+}
+
+TEST(LineStoreTest, AnEmptyTextIsOneEmptyLine) {
+    LineStore store;
+    ExpectSame(store, "");
+    store.Replace(0, 0, "a\n");
+    ExpectSame(store, "a\n");
+    store.Replace(0, 2, "");
+    ExpectSame(store, "");
+}
+
+// A log of many lines added at the end, then edits anywhere: across blocks, removing the break
+// that ends a block, a line longer than a block, and everything at once.
+TEST(LineStoreTest, EditsAnywhereKeepLinesAndPositions) {
+    LineStore store;
+    std::string model;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = "Чтение " + std::to_string(i) + " символов\n";
+        store.Replace(store.Length(), store.Length(), line);
+        model += line;
+    }
+    ExpectSame(store, model);
+    std::mt19937 random(20261226);
+    for (int step = 0; step < 400; ++step) {
+        const int length = static_cast<int>(model.size());
+        int from = static_cast<int>(random() % (length + 1));
+        int to =
+            std::min(length, from + static_cast<int>(random() % (step % 50 == 0 ? 20000 : 40)));
+        std::string bytes;
+        const int kind = static_cast<int>(random() % 4);
+        if (kind == 1) bytes = "x\ny";
+        if (kind == 2) bytes = std::string(random() % 3 == 0 ? 20000 : 5, 'z');
+        if (kind == 3) bytes = "\n";
+        if (step == 200) {
+            // The break just before some block's end and the position right after it.
+            const auto at = model.find('\n', model.size() / 2);
+            from = static_cast<int>(at);
+            to = from + 1;
+        }
+        store.Replace(from, to, bytes);
+        model.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), bytes);
+        if (step % 40 == 0) ExpectSame(store, model);
+    }
+    ExpectSame(store, model);
+    store.Replace(0, store.Length(), "");
+    ExpectSame(store, "");
+}
+
+TEST(LineStoreTest, RowsFollowTheCounterAndTheText) {
+    LineStore store;
+    store.Replace(0, 0, "aaaa\nbb\n\naaaaaaaaa");
+    // A row per three characters, one at least.
+    store.SetRowCounter([](std::string_view line) {
+        return std::max<int>(1, static_cast<int>((line.size() + 2) / 3));
+    });
+    EXPECT_EQ(store.Rows(), 2 + 1 + 1 + 3);
+    EXPECT_EQ(store.RowOfLine(1), 2);
+    EXPECT_EQ(store.RowOfLine(3), 4);
+    int first = -1;
+    EXPECT_EQ(store.LineOfRow(5, &first), 3);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(store.LineOfRow(1, &first), 0);
+    EXPECT_EQ(first, 0);
+    store.Replace(0, 4, "");
+    EXPECT_EQ(store.Rows(), 1 + 1 + 1 + 3);
+    store.SetRowCounter(nullptr);
+    EXPECT_EQ(store.Rows(), 4);
+}
+
+}  // namespace

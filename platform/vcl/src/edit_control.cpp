@@ -502,10 +502,26 @@ void EditControl::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setFont(drawFont_);
     const int top = verticalScrollBar()->value();
-    const int rows = store_.Rows();
     const int height = viewport()->height();
-    for (int row = top, y = kMarginY; row < rows && y < height; ++row, y += lineHeight_)
-        PaintRow(painter, RowAt(row), y);
+    const int lines = store_.Lines();
+    int row = 0;
+    int y = kMarginY;
+    std::vector<int> starts;
+    for (int line = store_.LineOfRow(top, &row); line < lines && y < height; ++line) {
+        Row at;
+        at.line = line;
+        at.lineStart = store_.LineStart(line);
+        at.text = store_.Line(line);
+        WrapLine(at.text, &starts);
+        for (std::size_t r = 0; r < starts.size() && y < height; ++r, ++row) {
+            if (row < top) continue;
+            at.begin = starts[r];
+            at.last = r + 1 == starts.size();
+            at.end = at.last ? static_cast<int>(at.text.size()) : starts[r + 1];
+            PaintRow(painter, at, y);
+            y += lineHeight_;
+        }
+    }
     if (hasFocus() && caretShown_) painter.fillRect(CaretRect(), palette().color(QPalette::Text));
 }
 

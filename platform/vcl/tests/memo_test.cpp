@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <chrono>
@@ -19,6 +20,10 @@
 #include "vcl_fixture.h"
 
 namespace {
+
+// Windows' virtual keys.
+constexpr int VK_BACK = 0x08, VK_RETURN = 0x0D, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
+              VK_UP = 0x26, VK_DOWN = 0x28, VK_DELETE = 0x2E;
 
 class MemoTest : public VclTest {
   protected:
@@ -213,6 +218,75 @@ TEST_F(MemoTest, KeyPressWorksOnMemosToo) {
     };
     Testing::UserType(memo, "axb");
     EXPECT_EQ(memo->Text(), "ab");
+}
+
+// The user's editing keys on a memo: typing, breaks, the caret keys with and without Shift,
+// deleting either way, and the single-level undo that undoes itself.
+TEST_F(MemoTest, TheUsersKeysEditTheText) {
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(0, 0, 300, 100);
+    Testing::UserType(memo, "abc");
+    Testing::UserKey(memo, VK_RETURN);
+    Testing::UserType(memo, "Жук");
+    EXPECT_EQ(memo->Text(), "abc\r\nЖук");
+    EXPECT_EQ(memo->Lines()->Count(), 2);
+    Testing::UserKey(memo, VK_LEFT, TShiftState{ssShift});
+    Testing::UserKey(memo, VK_LEFT, TShiftState{ssShift});
+    EXPECT_EQ(memo->SelText(), "ук");
+    Testing::UserKey(memo, VK_BACK);
+    EXPECT_EQ(memo->Text(), "abc\r\nЖ");
+    Testing::UserKey(memo, VK_UP);
+    Testing::UserKey(memo, VK_HOME);
+    Testing::UserKey(memo, VK_DELETE);
+    EXPECT_EQ(memo->Text(), "bc\r\nЖ");
+    memo->Undo();
+    EXPECT_EQ(memo->Text(), "abc\r\nЖ");
+    memo->Undo();
+    EXPECT_EQ(memo->Text(), "bc\r\nЖ");
+    Testing::UserKey(memo, VK_END, TShiftState{ssCtrl});
+    EXPECT_EQ(memo->SelStart(), 4);
+    memo->SetReadOnly(true);
+    Testing::UserType(memo, "x");
+    EXPECT_EQ(memo->Text(), "bc\r\nЖ");
+}
+
+// The control holds the window's code page: what it cannot hold becomes '?'.
+TEST_F(MemoTest, APastedCharacterOutsideTheCodePageBecomesAQuestionMark) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("№ 1 → 2\r\nend"));
+    log->PasteFromClipboard();
+    EXPECT_EQ(log->Text(), "№ 1 ? 2\r\nend");
+    EXPECT_EQ(log->Lines()->Count(), 2);
+}
+
+// A line wider than the memo wraps at blanks into rows; the caret keys move by rows, and a
+// click puts the caret where it falls.
+TEST_F(MemoTest, ALongLineWrapsIntoRowsAtBlanks) {
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(0, 0, 120, 200);
+    form->Show();
+    Application->ProcessMessages();
+    const String line = "Чтение 4096 символов; чтение 4096 символов; чтение 4096 символов";
+    memo->Lines()->Add(line);
+    Application->ProcessMessages();
+    auto* edit = static_cast<QAbstractScrollArea*>(memo->Widget());
+    memo->SetSelStart(0);
+    Testing::UserKey(memo, VK_END);
+    const int firstRowEnd = memo->SelStart();
+    EXPECT_GT(firstRowEnd, 0);
+    EXPECT_LT(firstRowEnd, static_cast<int>(Utf8Length(line)));
+    memo->SetSelLength(0);
+    memo->SetSelStart(0);
+    Testing::UserKey(memo, VK_DOWN);
+    EXPECT_EQ(memo->SelStart(), firstRowEnd + 1);
+    // The row ends before a blank, which hangs past the edge; the next row starts a word.
+    EXPECT_EQ(Utf8ToCp1251(line)[static_cast<std::size_t>(firstRowEnd)], ' ');
+    EXPECT_EQ(memo->Lines()->Count(), 1);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 3), QPointF(2, 3), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit->viewport(), &press);
+    EXPECT_EQ(memo->SelStart(), 0);
 }
 
 }  // namespace

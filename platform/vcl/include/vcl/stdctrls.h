@@ -6,8 +6,8 @@
 // index set by the program replaces the text without OnChange, as the system's combo box
 // sends no change notice for it.
 //
-// Differs from the library it stands in for: properties are member functions; a memo keeps
-// its lines as plain text in a Qt edit.
+// Differs from the library it stands in for: properties are member functions; a memo's line
+// count is of its text's lines, not of its wrapped rows.
 #pragma once
 
 #include <memory>

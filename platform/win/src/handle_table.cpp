@@ -1,5 +1,6 @@
 #include "handle_table.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -17,6 +18,7 @@ struct Table {
     std::mutex mutex;
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
     std::uintptr_t next = kFirstHandle;
+    std::atomic<std::uint64_t> generation{0};
 };
 
 Table& table() {
@@ -64,6 +66,10 @@ void VisitHandle(HANDLE handle, void (*visit)(const KernelObject*, void*), void*
     visit(it == t.objects.end() ? nullptr : it->second.get(), context);
 }
 
+std::uint64_t HandleGeneration() {
+    return table().generation.load(std::memory_order_acquire);
+}
+
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
     return RemoveHandleOfKind(handle, [](HandleKind) { return true; });
 }
@@ -75,6 +81,7 @@ std::shared_ptr<KernelObject> RemoveHandleOfKind(HANDLE handle, bool (*accepts)(
     if (it == t.objects.end() || !accepts(it->second->Kind())) return nullptr;
     std::shared_ptr<KernelObject> object = std::move(it->second);
     t.objects.erase(it);
+    t.generation.fetch_add(1, std::memory_order_release);
     return object;  // destroyed by the caller, outside the table's lock
 }
 

@@ -1,6 +1,7 @@
 // The process's handle table: every kernel object the layer hands out lives here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "win/types.h"
@@ -27,6 +28,10 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 // Calls visit(object) with the object behind handle, or null, under the table's lock: no
 // reference is taken, so visit must copy what it needs and must not use the table.
 void VisitHandle(HANDLE handle, void (*visit)(const KernelObject*, void*), void* context);
+
+// Changes whenever a handle leaves the table: what a lookup found stays true while the
+// generation read before it is still current.
+std::uint64_t HandleGeneration();
 
 template <class Visit>
 void VisitHandle(HANDLE handle, Visit& visit) {

@@ -107,35 +107,57 @@ HANDLE OpenDeviceName(const std::string& name) {
 
 using namespace win;
 
-BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
-                     LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned,
-                     LPOVERLAPPED) {
-    // One request per port access: the codes are copied out, no reference is taken.
+namespace {
+
+// What a request needs of its handle, as last looked up on this thread.
+struct DeviceLookup {
+    HANDLE handle = nullptr;
+    std::uint64_t generation = 0;
     bool known = false;
     bool driver = false;
     DWORD read_code = 0;
     DWORD write_code = 0;
-    auto look = [&](const KernelObject* object) {
-        known = object != nullptr;
+};
+
+// The codes are copied out under the table's lock, no reference is taken; while no handle
+// has left the table since, the copy still holds and the table is not asked again.
+const DeviceLookup& look_up_device(HANDLE handle) {
+    thread_local DeviceLookup last;
+    const std::uint64_t generation = HandleGeneration();
+    if (last.known && last.handle == handle && last.generation == generation) return last;
+    DeviceLookup found{handle, generation};
+    auto look = [&found](const KernelObject* object) {
+        found.known = object != nullptr;
         if (const auto* port = dynamic_cast<const PortDriverObject*>(object)) {
-            driver = true;
-            read_code = port->read_code;
-            write_code = port->write_code;
+            found.driver = true;
+            found.read_code = port->read_code;
+            found.write_code = port->write_code;
         }
     };
-    VisitHandle(hDevice, look);
-    if (!known) {
+    VisitHandle(handle, look);
+    last = found;
+    return last;
+}
+
+}  // namespace
+
+BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
+                     LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned,
+                     LPOVERLAPPED) {
+    // One request per port access.
+    const DeviceLookup& device = look_up_device(hDevice);
+    if (!device.known) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (!driver) {
+    if (!device.driver) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
     const auto* in = static_cast<const BYTE*>(lpInBuffer);
     auto* out = static_cast<BYTE*>(lpOutBuffer);
-    bool read = dwIoControlCode == read_code && nInBufferSize == 2;
-    bool write = dwIoControlCode == write_code && nInBufferSize == 4;
+    bool read = dwIoControlCode == device.read_code && nInBufferSize == 2;
+    bool write = dwIoControlCode == device.write_code && nInBufferSize == 4;
     if ((!read && !write) || in == nullptr || out == nullptr || nOutBufferSize != 2) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "hw/pc.h"
 #include "win/testing/emulated_windows.h"
@@ -136,6 +137,43 @@ TEST_F(PortDriver, RequestsReachTheBus) {
     EXPECT_TRUE(read_port(device, 0x0300, value));  // nothing there
     EXPECT_EQ(value, 0xFF);
     CloseHandle(device);
+}
+
+// Each request answers for the handle as it stands: a closed device is refused on the
+// thread that used it and on another, and the next one opened answers to its own codes.
+TEST_F(PortDriver, RequestsFollowTheHandleAcrossCloseAndReopen) {
+    start_service();
+    HANDLE device = open_device("\\\\.\\Dport");
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    BYTE value = 0;
+    ASSERT_TRUE(write_port(device, kScratch, 0x3C));
+    ASSERT_TRUE(read_port(device, kScratch, value));
+    BYTE seen = 0;
+    std::thread([&] { ASSERT_TRUE(read_port(device, kScratch, seen)); }).join();
+    EXPECT_EQ(seen, 0x3C);
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(event);  // another handle leaving the table changes nothing for the device
+    ASSERT_TRUE(read_port(device, kScratch, value));
+    EXPECT_EQ(value, 0x3C);
+    CloseHandle(device);
+    SetLastError(0);
+    EXPECT_FALSE(read_port(device, kScratch, value));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    std::thread([&] {
+        EXPECT_FALSE(read_port(device, kScratch, seen));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }).join();
+
+    windows.set_version("98");
+    windows.put_driver("dport.vxd", "C:\\WINDOWS\\SYSTEM\\dport.vxd");
+    HANDLE vxd = open_vxd("\\\\.\\dport.vxd");
+    ASSERT_NE(vxd, INVALID_HANDLE_VALUE);
+    SetLastError(0);
+    EXPECT_FALSE(read_port(vxd, kScratch, value));  // the device's code, not the VxD's
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(read_port(vxd, kScratch, value, 2));
+    EXPECT_EQ(value, 0x3C);
+    CloseHandle(vxd);
 }
 
 TEST_F(PortDriver, OtherCodesAndSizesAreInvalidParameters) {

@@ -1,6 +1,7 @@
 #include "vcl/sysutils.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -57,10 +58,12 @@ String IntToStr(std::int64_t value) {
 }
 
 String IntToHex(int value, int digits) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(value));
-    String text = buffer;
-    if (static_cast<int>(text.size()) < digits)
-        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    char buffer[8];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<unsigned>(value), 16).ptr;
+    for (char* c = buffer; c != end; ++c)
+        if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
+    const auto length = static_cast<int>(end - buffer);
+    String text(static_cast<std::size_t>(std::max(digits - length, 0)), '0');
+    text.append(buffer, end);
     return text;
 }

@@ -5,6 +5,7 @@
 // (not method pointers); string list files are always code page 1251 with CR LF.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,9 @@ class TComponent : public TPersistent {
   public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
+    // Components share chunks of memory with each other, close together.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
     TComponent* Owner() const { return owner_; }
     int ComponentCount() const { return static_cast<int>(components_.size()); }

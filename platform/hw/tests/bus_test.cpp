@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "hw/bus.h"
@@ -93,6 +94,45 @@ TEST(Pc, DefaultMachineHasItsDevices) {
     EXPECT_EQ(pc.bus().in(0x3FD), 0x60);  // COM1 LSR: transmitter empty
     EXPECT_EQ(pc.bus().in(0x379), 0xDF);  // LPT1 status
     EXPECT_EQ(pc.bus().in(0x3FF + 1), 0xFF);
+}
+
+// One thread at a time holds the lock, however deeply each nests it; work deferred inside
+// runs when the outermost lock goes, and may take the lock again.
+TEST(Bus, LockNestsOnOneThreadAndExcludesTheOthers) {
+    hw::VirtualClock clock;
+    hw::Bus bus(clock);
+    Latch latch;
+    bus.attach(0x300, 2, latch);
+    int counted = 0;  // changed only under the lock
+    auto count = [&] {
+        for (int i = 0; i < 20000; ++i) {
+            hw::Bus::Lock outer(bus);
+            hw::Bus::Lock inner(bus);
+            bus.out(0x300, static_cast<std::uint8_t>(bus.in(0x300) + 1));
+            ++counted;
+        }
+    };
+    std::thread other(count);
+    count();
+    other.join();
+    EXPECT_EQ(counted, 40000);
+    EXPECT_EQ(latch.value, 40000 % 256);
+
+    std::vector<int> order;
+    {
+        hw::Bus::Lock outer(bus);
+        {
+            hw::Bus::Lock inner(bus);
+            bus.defer([&] {
+                order.push_back(2);
+                hw::Bus::Lock again(bus);
+                bus.defer([&] { order.push_back(3); });
+            });
+        }
+        order.push_back(1);
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    std::thread([&] { EXPECT_EQ(bus.in(0x301), latch.value + 1); }).join();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "hw/clock.h"
@@ -87,7 +89,8 @@ class Bus final : public PortIo {
     void unlock();
 
     Clock& clock_;
-    std::recursive_mutex mutex_;
+    std::mutex mutex_;
+    std::atomic<std::thread::id> owner_{};  // the thread that holds mutex_
     int depth_ = 0;
     std::vector<std::function<void()>> deferred_;
     std::function<void(const Access&)> hook_;

@@ -407,6 +407,7 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
     });
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
                      [this] { Application->Guard(this, [this] { UserEdited(); }); });
+    QObject::connect(combo, &QComboBox::editTextChanged, combo, [this] { textKnown_ = false; });
 }
 
 TComboBox::~TComboBox() = default;
@@ -426,6 +427,7 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     const bool editable = style != csDropDownList;
     if (combo->isEditable() == editable) return;
     const String text = Text();
+    textKnown_ = false;
     combo->setEditable(editable);
     if (editable) {
         combo->setCompleter(nullptr);
@@ -443,8 +445,12 @@ TStrings* TComboBox::Items() const {
 
 String TComboBox::Text() const {
     QComboBox* combo = AsCombo(this);
-    if (combo->isEditable()) return FromQ(combo->currentText());
-    return itemIndex_ >= 0 ? items_->Get(itemIndex_) : String();
+    if (!combo->isEditable()) return itemIndex_ >= 0 ? items_->Get(itemIndex_) : String();
+    if (!textKnown_) {
+        text_ = FromQ(combo->currentText());
+        textKnown_ = true;
+    }
+    return text_;
 }
 
 void TComboBox::SetText(const String& text) {
@@ -482,6 +488,7 @@ void TComboBox::UserChoose(int index) {
 }
 
 void TComboBox::UserEdited() {
+    textKnown_ = false;  // the edit tells of the user's change before the combo box does
     if (updating_) return;
     itemIndex_ = -1;
     if (OnChange) OnChange(this);

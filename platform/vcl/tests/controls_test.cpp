@@ -236,6 +236,13 @@ TEST_F(ControlsTest, ComboBoxRunsOnChangeForTheUserOnly) {
     EXPECT_EQ(texts, (std::vector<String>{"LPT1", "S", "SP"}));
     EXPECT_EQ(combo->ItemIndex(), -1) << "typing leaves no item chosen";
     EXPECT_EQ(combo->Items()->Count(), 3);
+
+    // The text read just before the user types is not what OnChange then finds.
+    combo->SetText("");
+    EXPECT_EQ(combo->Text(), "");
+    Testing::UserType(combo, "7");
+    EXPECT_EQ(texts.back(), "7");
+    EXPECT_EQ(combo->Text(), "7");
 }
 
 TEST_F(ControlsTest, ComboItemsKeepTheText) {

@@ -239,6 +239,9 @@ class TComboBox : public TWinControl {
     TComboBoxStyle style_ = csDropDown;
     int itemIndex_ = -1;
     bool updating_ = false;
+    // The editable text as last read; forgotten whenever it changes.
+    mutable String text_;
+    mutable bool textKnown_ = false;
 };
 
 class TGroupBox : public TWinControl {

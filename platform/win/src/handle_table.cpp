@@ -18,8 +18,9 @@ struct Table {
     std::mutex mutex;
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
     std::uintptr_t next = kFirstHandle;
-    std::atomic<std::uint64_t> generation{0};
 };
+
+std::atomic<std::uint64_t> generation{0};  // outside the table: read without its set-up
 
 Table& table() {
     static Table* instance = new Table;  // outlives every static that closes handles at exit
@@ -67,7 +68,7 @@ void VisitHandle(HANDLE handle, void (*visit)(const KernelObject*, void*), void*
 }
 
 std::uint64_t HandleGeneration() {
-    return table().generation.load(std::memory_order_acquire);
+    return generation.load(std::memory_order_acquire);
 }
 
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
@@ -81,7 +82,7 @@ std::shared_ptr<KernelObject> RemoveHandleOfKind(HANDLE handle, bool (*accepts)(
     if (it == t.objects.end() || !accepts(it->second->Kind())) return nullptr;
     std::shared_ptr<KernelObject> object = std::move(it->second);
     t.objects.erase(it);
-    t.generation.fetch_add(1, std::memory_order_release);
+    generation.fetch_add(1, std::memory_order_release);
     return object;  // destroyed by the caller, outside the table's lock
 }
 

@@ -106,7 +106,7 @@ class TStatusBar;
 
 class TStatusPanel {
   public:
-    String Text() const { return text_; }
+    const String& Text() const { return text_; }
     // Repaints only when the text differs.
     void SetText(const String& text);
     int Width() const { return width_; }

@@ -76,7 +76,7 @@ class TControl : public TComponent {
     // Enabled here and in every parent.
     bool EffectivelyEnabled() const;
 
-    String Hint() const { return hint_; }
+    const String& Hint() const { return hint_; }
     void SetHint(const String& hint);
     bool ShowHint = true;
 

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -61,43 +62,59 @@ BENCHMARK(BM_PollTickOnSteadyRegisters)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// The process's processor time between two moments of the loop (in ms from now), as a share of
-// one core.
-void MeasureShare(int fromMs, int toMs, double& share) {
-    auto start = std::make_shared<double>();
-    QTimer::singleShot(fromMs, [start] { *start = ProcessSeconds(); });
-    QTimer::singleShot(toMs, [start, &share, fromMs, toMs] {
-        share = (ProcessSeconds() - *start) / ((toMs - fromMs) / 1000.0);
+// What the process did between two moments of the loop (in ms from now, by precise timers):
+// its processor time as a share of one core, and the ticks of a counter per second, both over
+// the time that really passed.
+struct Stretch {
+    double share = 0;
+    double ticksPerSecond = 0;
+};
+
+void Measure(int fromMs, int toMs, const int* ticks, Stretch& out) {
+    struct Start {
+        double cpu = 0;
+        std::chrono::steady_clock::time_point wall;
+        int ticks = 0;
+    };
+    auto start = std::make_shared<Start>();
+    QTimer::singleShot(fromMs, Qt::PreciseTimer, [start, ticks] {
+        *start = {ProcessSeconds(), std::chrono::steady_clock::now(), ticks ? *ticks : 0};
+    });
+    QTimer::singleShot(toMs, Qt::PreciseTimer, [start, ticks, &out] {
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start->wall).count();
+        out.share = (ProcessSeconds() - start->cpu) / wall;
+        out.ticksPerSecond = ticks ? (*ticks - start->ticks) / wall : 0;
     });
 }
 
 constexpr int kSettleMs = 500;
 constexpr int kMeasureMs = 5000;
+constexpr int kEndMs = kSettleMs + kMeasureMs + 100;  // the run ends after the measurement
 
 // The anchor: a bare Qt program, its loop and a timer of the same period with an empty slot
 // (the period the poll's timer really ticks at: never below the window timer's minimum).
-double BareTimerShare(int periodMs, int& ticks) {
+Stretch BareTimer(int periodMs) {
     periodMs = std::max(periodMs, int(TTimer::kMinimumInterval));
     Application->Initialize();  // the program's QApplication, as a bare program has its own
+    int ticks = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(periodMs);
     QEventLoop loop;
-    double share = 0;
-    MeasureShare(kSettleMs, kSettleMs + kMeasureMs, share);
-    QTimer::singleShot(kSettleMs + kMeasureMs, &loop, &QEventLoop::quit);
+    Stretch bare;
+    Measure(kSettleMs, kSettleMs + kMeasureMs, &ticks, bare);
+    QTimer::singleShot(kEndMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-    return share;
+    return bare;
 }
 
 // Idle quillet on COM1 with its poll at the given period, side by side with the anchor.
 void BM_IdleProgramAgainstABareTimer(benchmark::State& state) {
     const int periodMs = int(state.range(0));
-    const double seconds = (kSettleMs + kMeasureMs) / 1000.0;
     for (auto _ : state) {
-        int bareTicks = 0;
-        const double bare = BareTimerShare(periodMs, bareTicks);
+        const Stretch bare = BareTimer(periodMs);
         Session session(false);
         Form1->Timer1->SetInterval(unsigned(periodMs));
         int ticks = 0;
@@ -105,16 +122,16 @@ void BM_IdleProgramAgainstABareTimer(benchmark::State& state) {
             ++ticks;
             Form1->Timer1Timer(s);
         };
-        double idle = 0;
-        MeasureShare(kSettleMs, kSettleMs + kMeasureMs, idle);
-        QTimer::singleShot(kSettleMs + kMeasureMs, [] { Form1->Close(); });
+        Stretch idle;
+        Measure(kSettleMs, kSettleMs + kMeasureMs, &ticks, idle);
+        QTimer::singleShot(kEndMs, Qt::PreciseTimer, [] { Form1->Close(); });
         Application->Run();
-        state.SetIterationTime(2 * seconds);
-        state.counters["bare_cpu_percent"] = 100 * bare;
-        state.counters["idle_cpu_percent"] = 100 * idle;
-        state.counters["idle_per_bare"] = bare > 0 ? idle / bare : 0;
-        state.counters["bare_ticks_per_s"] = bareTicks / seconds;
-        state.counters["idle_ticks_per_s"] = ticks / seconds;
+        state.SetIterationTime(2 * kEndMs / 1000.0);
+        state.counters["bare_cpu_percent"] = 100 * bare.share;
+        state.counters["idle_cpu_percent"] = 100 * idle.share;
+        state.counters["idle_per_bare"] = bare.share > 0 ? idle.share / bare.share : 0;
+        state.counters["bare_ticks_per_s"] = bare.ticksPerSecond;
+        state.counters["idle_ticks_per_s"] = idle.ticksPerSecond;
     }
 }
 BENCHMARK(BM_IdleProgramAgainstABareTimer)
@@ -132,22 +149,23 @@ void BM_SplashAgainstIdle(benchmark::State& state) {
         windows.put_driver("Dport.sys", "D:\\Dport.sys");
         hw::reset_default_pc({});
         BasePort = 0;
-        double splash = 0, idle = 0;
+        Stretch splash, idle;
         bool splashUp = false;
         QTimer::singleShot(0, [] { Form1->N22->SetChecked(false); });
-        MeasureShare(kSettleMs, 4500, splash);
-        QTimer::singleShot(4500, [&] { splashUp = Form4 != nullptr && Form4->Visible(); });
-        MeasureShare(6000, 10000, idle);
-        QTimer::singleShot(10000, [] { Form1->Close(); });
+        Measure(kSettleMs, 4500, nullptr, splash);
+        QTimer::singleShot(4500, Qt::PreciseTimer,
+                           [&] { splashUp = Form4 != nullptr && Form4->Visible(); });
+        Measure(6000, 10000, nullptr, idle);
+        QTimer::singleShot(10100, Qt::PreciseTimer, [] { Form1->Close(); });
         int argc = 1;
         char name[] = "quillet";
         char* argv[] = {name, nullptr};
         Project2(argc, argv);
         CloseQuillet();
         state.SetIterationTime(10);
-        state.counters["splash_cpu_percent"] = 100 * splash;
-        state.counters["idle_cpu_percent"] = 100 * idle;
-        state.counters["splash_per_idle"] = idle > 0 ? splash / idle : 0;
+        state.counters["splash_cpu_percent"] = 100 * splash.share;
+        state.counters["idle_cpu_percent"] = 100 * idle.share;
+        state.counters["splash_per_idle"] = idle.share > 0 ? splash.share / idle.share : 0;
         if (!splashUp) state.SkipWithError("the splash was not up while measured");
     }
 }

@@ -71,18 +71,18 @@ void Free(void* block, std::size_t size) {
 }  // namespace vcl_heap
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer sees each component's own allocation.
-void* TComponent::operator new(std::size_t size) {
+// The sanitizer sees each object's own allocation.
+void* TPersistent::operator new(std::size_t size) {
     return ::operator new(size);
 }
-void TComponent::operator delete(void* block, std::size_t) {
+void TPersistent::operator delete(void* block, std::size_t) {
     ::operator delete(block);
 }
 #else
-void* TComponent::operator new(std::size_t size) {
+void* TPersistent::operator new(std::size_t size) {
     return vcl_heap::Allocate(size);
 }
-void TComponent::operator delete(void* block, std::size_t size) {
+void TPersistent::operator delete(void* block, std::size_t size) {
     vcl_heap::Free(block, size);
 }
 #endif

@@ -1,6 +1,6 @@
-// Memory for components: blocks of the same size class are taken from large chunks and reused,
-// so the controls of a form lie close together and a pass over many of them (a timer tick that
-// looks at every display) touches few pages. Any thread may call.
+// Memory for components and the objects they hold: blocks of the same size class are taken from
+// large chunks and reused, so the controls of a form lie close together and a pass over many of
+// them (a timer tick that looks at every display) touches few pages. Any thread may call.
 #pragma once
 
 #include <cstddef>

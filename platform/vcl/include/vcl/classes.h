@@ -16,6 +16,11 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TPersistent : public TObject {
   public:
+    // Components and the objects they hold (fonts, string lists) share chunks of memory, close
+    // together.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
+
     // Copies Source into this object; raises EConvertError when the kinds do not fit or
     // Source is null.
     virtual void Assign(TPersistent* Source);
@@ -31,9 +36,6 @@ class TComponent : public TPersistent {
   public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
-    // Components share chunks of memory with each other, close together.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size);
 
     TComponent* Owner() const { return owner_; }
     int ComponentCount() const { return static_cast<int>(components_.size()); }

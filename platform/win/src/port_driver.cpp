@@ -122,7 +122,7 @@ struct DeviceLookup {
 // The codes are copied out under the table's lock, no reference is taken; while no handle
 // has left the table since, the copy still holds and the table is not asked again.
 const DeviceLookup& look_up_device(HANDLE handle) {
-    thread_local DeviceLookup last;
+    [[gnu::tls_model("initial-exec")]] thread_local DeviceLookup last;
     const std::uint64_t generation = HandleGeneration();
     if (last.known && last.handle == handle && last.generation == generation) return last;
     DeviceLookup found{handle, generation};

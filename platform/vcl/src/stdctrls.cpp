@@ -226,8 +226,10 @@ TStrings* TCustomMemo::Lines() const {
     return lines_.get();
 }
 
-String TCustomMemo::Text() const {
-    const std::string bytes = Edit()->Store().Text();
+namespace {
+
+// A memo's bytes as the library's text: UTF-8, each line break CR LF.
+String MemoText(std::string_view bytes) {
     std::string crlf;
     crlf.reserve(bytes.size() + bytes.size() / 16);
     for (char c : bytes) {
@@ -235,6 +237,12 @@ String TCustomMemo::Text() const {
         crlf += c;
     }
     return Cp1251ToUtf8(crlf);
+}
+
+}  // namespace
+
+String TCustomMemo::Text() const {
+    return MemoText(Edit()->Store().Text());
 }
 
 void TCustomMemo::SetText(const String& text) {
@@ -288,12 +296,7 @@ void TCustomMemo::SetSelLength(int length) {
 }
 
 String TCustomMemo::SelText() const {
-    std::string crlf;
-    for (char c : Edit()->SelectedBytes()) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return Cp1251ToUtf8(crlf);
+    return MemoText(Edit()->SelectedBytes());
 }
 
 void TCustomMemo::SelectAll() {

@@ -545,8 +545,7 @@ void EditControl::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Left:
             if (ctrl) {
                 int p = position_;
-                while (p > 0 && !IsWordChar(static_cast<unsigned char>(store_.Text(p - 1, p)[0])))
-                    --p;
+                while (p > 0 && !IsWordChar(static_cast<unsigned char>(store_.At(p - 1)))) --p;
                 MoveTo(p > 0 ? WordStart(p) : 0, shift);
             } else if (!shift && anchor_ != position_) {
                 MoveTo(SelectionStart(), false);
@@ -557,9 +556,7 @@ void EditControl::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Right:
             if (ctrl) {
                 int p = WordEnd(position_);
-                while (p < length &&
-                       !IsWordChar(static_cast<unsigned char>(store_.Text(p, p + 1)[0])))
-                    ++p;
+                while (p < length && !IsWordChar(static_cast<unsigned char>(store_.At(p)))) ++p;
                 MoveTo(p, shift);
             } else if (!shift && anchor_ != position_) {
                 MoveTo(SelectionEnd(), false);

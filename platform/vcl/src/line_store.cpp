@@ -92,6 +92,11 @@ int LineStore::LineAt(int position) const {
     return lineBase_[k] + static_cast<int>(at - starts.begin()) - 1;
 }
 
+char LineStore::At(int position) const {
+    const std::size_t k = BlockOfPosition(position);
+    return blocks_[k].bytes[static_cast<std::size_t>(position - charBase_[k])];
+}
+
 std::string LineStore::Text(int from, int to) const {
     std::string out;
     if (to <= from) return out;

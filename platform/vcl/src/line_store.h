@@ -25,6 +25,8 @@ class LineStore {
     std::string_view Line(int line) const;
     // The line a position is in; a position between a line's end and its break is in it.
     int LineAt(int position) const;
+    // The byte at a position before the end; a break is '\n'.
+    char At(int position) const;
     std::string Text(int from, int to) const;
     std::string Text() const { return Text(0, Length()); }
 

@@ -13,6 +13,8 @@ namespace {
 void ExpectSame(const LineStore& store, const std::string& text) {
     ASSERT_EQ(store.Length(), static_cast<int>(text.size()));
     ASSERT_EQ(store.Text(), text);
+    for (std::size_t i = 0; i < text.size(); i += 97)
+        ASSERT_EQ(store.At(static_cast<int>(i)), text[i]);
     std::vector<int> starts{0};
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n') starts.push_back(static_cast<int>(i + 1));

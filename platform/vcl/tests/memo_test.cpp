@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "vcl/comctrls.h"
 #include "vcl/cp1251.h"
@@ -23,7 +25,7 @@ namespace {
 
 // Windows' virtual keys.
 constexpr int VK_BACK = 0x08, VK_RETURN = 0x0D, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
-              VK_UP = 0x26, VK_DOWN = 0x28, VK_DELETE = 0x2E;
+              VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
 
 class MemoTest : public VclTest {
   protected:
@@ -249,6 +251,22 @@ TEST_F(MemoTest, TheUsersKeysEditTheText) {
     memo->SetReadOnly(true);
     Testing::UserType(memo, "x");
     EXPECT_EQ(memo->Text(), "bc\r\nЖ");
+}
+
+// Ctrl with the arrows moves by words, a line break counting as a gap between them.
+TEST_F(MemoTest, CtrlArrowsMoveByWords) {
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(0, 0, 300, 100);
+    Testing::UserType(memo, "ab, cd");
+    Testing::UserKey(memo, VK_RETURN);
+    Testing::UserType(memo, "ef");
+    const std::vector<std::pair<int, int>> moves = {{VK_LEFT, 7},  {VK_LEFT, 4},  {VK_LEFT, 0},
+                                                    {VK_RIGHT, 4}, {VK_RIGHT, 7}, {VK_RIGHT, 9}};
+    for (const auto& [key, expected] : moves) {
+        Testing::UserKey(memo, key, TShiftState{ssCtrl});
+        EXPECT_EQ(memo->SelStart(), expected);
+    }
 }
 
 // The control holds the window's code page: what it cannot hold becomes '?'.

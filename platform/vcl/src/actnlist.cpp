@@ -184,7 +184,7 @@ TEditSelectAll::TEditSelectAll(TComponent* AOwner) : TEditAction(AOwner) {}
 bool TEditSelectAll::CanAct(TWinControl* target) const {
     return OnEdit(
         target, [](TEdit* e) { return !e->Text().empty(); },
-        [](TCustomMemo* m) { return !m->Text().empty(); });
+        [](TCustomMemo* m) { return m->Lines()->Count() > 0; });  // not a copy of a long log
 }
 void TEditSelectAll::Act(TWinControl* target) {
     OnEdit(

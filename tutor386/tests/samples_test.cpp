@@ -167,9 +167,10 @@ std::vector<std::string> shipped(const std::string& name) {
     return lines;
 }
 
-// A question block: its first line that is not empty and its expected answer.
+// A question block: its first line that is not empty, all its lines joined by blanks and its
+// expected answer.
 struct Question {
-    std::string first_line, answer;
+    std::string first_line, text, answer;
 };
 
 // The question blocks of a shipped question file, read as the reader reads them: the answer is
@@ -184,8 +185,11 @@ std::vector<Question> questions_of(int section) {
         size_t close = text.find('$', open + 1);
         Question q;
         std::istringstream block(text.substr(i, open - i));
-        for (std::string l; std::getline(block, l) && q.first_line.empty();)
-            q.first_line = dos::cp866::to_utf8(l);
+        for (std::string l; std::getline(block, l);) {
+            l = dos::cp866::to_utf8(l);
+            if (q.first_line.empty()) q.first_line = l;
+            q.text += (q.text.empty() ? "" : " ") + l;
+        }
         for (size_t j = open + 1; j < close; ++j)
             if (uint8_t(text[j]) >= 0x30) q.answer += text[j];
         q.answer = dos::cp866::to_utf8(q.answer);
@@ -240,6 +244,12 @@ TEST_P(Sample, FitsThePlanAndTheCheckpoints) {
         EXPECT_FALSE(q.first_line.empty());
         EXPECT_FALSE(q.answer.empty());
         EXPECT_LE(dos::cp866::from_utf8(q.answer)->size(), 9u) << "typed in the box";
+        // Answers are compared exactly: a question answered in letters asks for capitals.
+        bool letters = std::any_of(q.answer.begin(), q.answer.end(),
+                                   [](char c) { return c < '0' || c > '9'; });
+        if (letters) {
+            EXPECT_NE(q.text.find("заглавн"), std::string::npos) << q.text;
+        }
     }
 }
 
@@ -360,6 +370,67 @@ INSTANTIATE_TEST_SUITE_P(Sections, Reading, testing::ValuesIn(walks()),
                              return "Section" + std::to_string(info.param.plan->section) +
                                     (info.param.mode ? "Review" : "WithQuestions");
                          });
+
+// The text of a page of a shipped lesson, its lines joined by single blanks.
+std::string page_text(int section, int page) {
+    auto lesson = shipped(file_of("text", section));
+    std::string out;
+    for (size_t i = size_t(24 * (page - 1)); i < lesson.size() && i < size_t(24 * page); ++i) {
+        for (char c : lesson[i] + ' ')
+            if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    }
+    return out;
+}
+
+// A statement the lessons once made wrong or unclear: the old wording is gone from its page and
+// the right one stands there.
+struct Statement {
+    int section, page;
+    std::string gone, said;
+};
+
+TEST(Samples, TeachTheCorrectedStatements) {
+    const Statement table[] = {
+        {11, 7, "текст читается здесь", "Рисунок вверху показывает все 32 бита регистра"},
+        {11, 22, "LGDT и LIDT; 3) запрещает прерывания (CLI)",
+         "2) запретить прерывания (CLI); 3) загрузить GDTR и IDTR командами LGDT и LIDT;"},
+        {11, 22, "", "загрузить в IDTR таблицу реального режима: база 0, граница 3FFh"},
+        {21, 6, "2) загружает LGDT и LIDT; 3) запрещает прерывания CLI;",
+         "2) запрещает прерывания CLI; 3) загружает GDTR и IDTR командами LGDT и LIDT;"},
+        {21, 6, "", "загрузить в IDTR таблицу реального режима (база 0, предел 3FFh)"},
+        {23, 15, "для CALL и JMP на более привилегированный",
+         "JMP через шлюз вызова уровень не меняет"},
+        {23, 15, "шлюзы задачи - во всех трех",
+         "Шлюзы вызова лежат в GDT или LDT, шлюзы прерывания и ловушки - в IDT, шлюзы задачи - "
+         "в любой из трех."},
+        {23, 18, "от 0 до N.", "от 0 до 8191."},
+        {24, 15, "присутствует и предел не меньше 67h, иначе исключение 10",
+         "если TSS нет в памяти (P = 0) - исключение 11, если предел меньше 67h - исключение 10"},
+        {25, 8, "удвоило бы", "три цикла памяти: элемент каталога, элемент таблицы и сам операнд"},
+        {24, 7, "CR0-CR3", "MOV в регистры CR0, CR2, CR3,"},
+        {24, 3, "CPL меняется только", "а также при переключении задачи"},
+        {25, 5, "",
+         "D (dirty): в страницу писали; только в элементе таблицы, в элементе каталога бит 6 - "
+         "резерв"},
+        {14, 1, "имеет 32 линии", "30 линий адреса A31-A2 и четыре сигнала выбора байта BE3#-BE0#"},
+        {16, 4, "да, это исключение", "вызывает исключение 0; в стек записывается адрес"},
+        {18, 2, "4 набора (пути) по 8 строк", "8 строк (наборов) по 4 элемента"},
+        {18, 3, "номер набора", "в REP номер пути"},
+    };
+    for (const Statement& st : table) {
+        SCOPED_TRACE(testing::Message() << "section " << st.section << " page " << st.page);
+        std::string text = page_text(st.section, st.page);
+        if (!st.gone.empty()) {
+            EXPECT_EQ(text.find(st.gone), std::string::npos) << st.gone;
+        }
+        EXPECT_NE(text.find(st.said), std::string::npos) << st.said << "\n" << text;
+    }
+    // The question on the address bus asks what the lesson says.
+    Question bus = questions_of(14).at(0);
+    EXPECT_NE(bus.text.find("линий адреса"), std::string::npos) << bus.text;
+    EXPECT_NE(bus.text.find("BE3#-BE0#"), std::string::npos) << bus.text;
+    EXPECT_EQ(bus.answer, "30");
+}
 
 TEST(Samples, ReadingWithQuestionsToTheResult) {
     Session s;

@@ -463,8 +463,10 @@ TEST_P(EveryTable, EveryLetterStandsOnTheTablesCapOrXHeightRow) {
     }
 }
 
-TEST_P(EveryTable, CapitalShortIStandsOnTheCapitalsRowsUnderItsBreve) {
-    if (!GetParam().cyrillic) GTEST_SKIP() << "no Cyrillic letters";
+// The Cyrillic letters of egafont's tables.
+class CyrillicTable : public EveryTable {};
+
+TEST_P(CyrillicTable, CapitalShortIStandsOnTheCapitalsRowsUnderItsBreve) {
     const int cap = top_row('H'), base = bottom_row('H');
     // И's body: the rows that hold both of its stems. Й has the same body, from the cap row
     // down, or from the row below it where the cell leaves no room above the cap row.
@@ -477,8 +479,7 @@ TEST_P(EveryTable, CapitalShortIStandsOnTheCapitalsRowsUnderItsBreve) {
     EXPECT_EQ(bottom_row(0x89), base);
 }
 
-TEST_P(EveryTable, LettersThatLookAlikeStayApart) {
-    if (!GetParam().cyrillic) GTEST_SKIP() << "no Cyrillic letters";
+TEST_P(CyrillicTable, LettersThatLookAlikeStayApart) {
     const int base = bottom_row('H');
     EXPECT_EQ(bottom_row(0x94), base) << "Ф ends on the capitals' base line";
     EXPECT_GT(bottom_row(0xE4), base) << "ф reaches below it";
@@ -503,11 +504,15 @@ TEST_P(EveryTable, LettersThatLookAlikeStayApart) {
     }
 }
 
+constexpr GlyphTable kEgafont8x8{"egafont_8x8", true, 8, 0xEC62109CB9679CA0};
+constexpr GlyphTable kEgafont8x14{"egafont_8x14", true, 14, 0x310B3534AD009842};
+constexpr GlyphTable kBios8x8{"bios_8x8", false, 8, 0x3A276D20AC11307D};
+constexpr GlyphTable kBios8x14{"bios_8x14", false, 14, 0x11D22AD73042BB77};
+auto table_name = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Tables, EveryTable,
-                         testing::Values(GlyphTable{"egafont_8x8", true, 8, 0xEC62109CB9679CA0},
-                                         GlyphTable{"egafont_8x14", true, 14, 0x310B3534AD009842},
-                                         GlyphTable{"bios_8x8", false, 8, 0x3A276D20AC11307D},
-                                         GlyphTable{"bios_8x14", false, 14, 0x11D22AD73042BB77}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::Values(kEgafont8x8, kEgafont8x14, kBios8x8, kBios8x14),
+                         table_name);
+INSTANTIATE_TEST_SUITE_P(Tables, CyrillicTable, testing::Values(kEgafont8x8, kEgafont8x14),
+                         table_name);
 
 }  // namespace

@@ -21,7 +21,8 @@ constexpr uint32_t R = 0xAA0000, G = 0x00AA00, B = 0x0000AA;
 
 // 4 columns, 3 rows; every edge holds a colour of its own somewhere.
 Screen fixture() {
-    return Screen{4, 3,
+    return Screen{4,
+                  3,
                   {
                       R, G, G, B,  //
                       G, R, R, G,  //

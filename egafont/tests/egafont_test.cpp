@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -341,6 +342,7 @@ struct GlyphTable {
     const char* name;
     bool cyrillic;  // egafont's layout; else code page 437
     int height;
+    uint64_t digest;  // FNV-1a of the table as the kit ships it
     const uint8_t* glyphs(const Machine& m) const {
         if (cyrillic) return height == 8 ? egafont::cyrillic_8x8 : egafont::cyrillic_8x14;
         return m.memory() + (height == 8 ? dos::rom::kFont8x8 : dos::rom::kFont8x14).linear();
@@ -364,7 +366,28 @@ class EveryTable : public testing::TestWithParam<GlyphTable> {
             if (g[r]) return int(r);
         return -1;
     }
+    int bottom_row(int code) const {
+        auto g = glyph(code);
+        for (size_t r = g.size(); r-- > 0;)
+            if (g[r]) return int(r);
+        return -1;
+    }
+    int pixels_apart(int a, int b) const {
+        int n = 0;
+        for (int r = 0; r < GetParam().height; ++r)
+            n += std::popcount(unsigned(glyph(a)[size_t(r)] ^ glyph(b)[size_t(r)]));
+        return n;
+    }
 };
+
+TEST_P(EveryTable, IsTheTableTheKitShips) {
+    // The tables are drawn at build time from the host's console fonts: another version of
+    // them shows here. Look at the table's sheet (generated/NAME.pgm) before taking its digest.
+    uint64_t digest = 0xCBF29CE484222325;
+    const uint8_t* g = GetParam().glyphs(m);
+    for (int i = 0; i < 256 * GetParam().height; ++i) digest = (digest ^ g[i]) * 0x100000001B3;
+    EXPECT_EQ(digest, GetParam().digest) << std::hex << std::showbase << digest;
+}
 
 TEST_P(EveryTable, CellsThatMustDifferDiffer) {
     // Cyrillic letters drawn as their Latin look-alikes: А В Е К М Н О Р С Т Х а е о р с у х.
@@ -415,8 +438,7 @@ TEST_P(EveryTable, EveryLetterStandsOnTheTablesCapOrXHeightRow) {
     for (char c : std::string("acegmnopqrsuvwxyz")) smalls.push_back(c);
     for (char c : std::string("bdfhklt")) caps.push_back(c);
     if (GetParam().cyrillic) {
-        for (int c = 0x80; c <= 0x9F; ++c)
-            if (c != 0x89) caps.push_back(c);          // Й has its breve above
+        for (int c = 0x80; c <= 0x9F; ++c) caps.push_back(c);
         for (int c : {0xA1, 0xE4}) caps.push_back(c);  // б ф reach the cap row
         for (int c = 0xA0; c <= 0xAF; ++c)
             if (c != 0xA1 && c != 0xA9) smalls.push_back(c);
@@ -426,23 +448,71 @@ TEST_P(EveryTable, EveryLetterStandsOnTheTablesCapOrXHeightRow) {
         for (int c : {0xE1, 0xE2, 0xE4, 0xE8, 0xE9, 0xEA, 0xEB}) caps.push_back(c);  // ßΓΣΦΘΩδ
         for (int c : {0xE0, 0xE3, 0xE5, 0xE6, 0xE7, 0xED, 0xEE}) smalls.push_back(c);  // απσµτφε
     }
-    for (int c : caps) EXPECT_EQ(top_row(c), cap) << std::hex << c;
+    for (int c : caps) {
+        if (GetParam().cyrillic && c == 0x89) {  // Й's breve may stand above the cap row
+            EXPECT_LE(top_row(c), cap);
+        } else {
+            EXPECT_EQ(top_row(c), cap) << std::hex << c;
+        }
+    }
     for (int c : smalls) EXPECT_EQ(top_row(c), x) << std::hex << c;
     if (GetParam().cyrillic) {
         EXPECT_EQ(top_row(0x8F), top_row(0x90)) << "П and Р";
         EXPECT_EQ(top_row(0xAF), top_row(0xE0)) << "п and р";
-        int breve = 0;  // Й differs from И by more than a dot
-        for (int r = 0; r < GetParam().height; ++r)
-            breve += std::popcount(unsigned(glyph(0x88)[size_t(r)] ^ glyph(0x89)[size_t(r)]));
-        EXPECT_GE(breve, 5);
+        EXPECT_GE(pixels_apart(0x88, 0x89), 5) << "Й differs from И by more than a dot";
     }
 }
 
+// The Cyrillic letters of egafont's tables.
+class CyrillicTable : public EveryTable {};
+
+TEST_P(CyrillicTable, CapitalShortIStandsOnTheCapitalsRowsUnderItsBreve) {
+    const int cap = top_row('H'), base = bottom_row('H');
+    // И's body: the rows that hold both of its stems. Й has the same body, from the cap row
+    // down, or from the row below it where the cell leaves no room above the cap row.
+    const uint8_t stems = glyph(0x88)[size_t(base)];
+    int body = -1;
+    for (int r = 0; r < GetParam().height && body < 0; ++r)
+        if ((glyph(0x89)[size_t(r)] & stems) == stems) body = r;
+    EXPECT_LT(top_row(0x89), body) << "the breve is above the body";
+    EXPECT_EQ(body, std::max(cap, top_row(0x89) + 1));
+    EXPECT_EQ(bottom_row(0x89), base);
+}
+
+TEST_P(CyrillicTable, LettersThatLookAlikeStayApart) {
+    const int base = bottom_row('H');
+    EXPECT_EQ(bottom_row(0x94), base) << "Ф ends on the capitals' base line";
+    EXPECT_GT(bottom_row(0xE4), base) << "ф reaches below it";
+    EXPECT_GE(pixels_apart(0x94, 0xE4), 6) << "Ф ф";
+    EXPECT_GE(pixels_apart(0xA7, 0xED), 4) << "з э";
+    EXPECT_GE(pixels_apart(0x9D, '3'), 4) << "Э 3";
+    // Э and э: the longest row between the top and the bottom is the middle stroke, which
+    // reaches the right side and leaves the left side open.
+    for (int c : {0x9D, 0xED}) {
+        auto g = glyph(c);
+        int longest = top_row(c) + 1;
+        for (int r = longest; r < bottom_row(c); ++r)
+            if (std::popcount(unsigned(g[size_t(r)])) > std::popcount(unsigned(g[size_t(longest)])))
+                longest = r;
+        uint8_t all = 0;
+        for (uint8_t row : g) all |= row;
+        const uint8_t row = g[size_t(longest)];
+        EXPECT_EQ(std::countr_zero(unsigned(row)), std::countr_zero(unsigned(all)))
+            << std::hex << c;
+        EXPECT_EQ(row & 0xC0, 0) << std::hex << c;
+        EXPECT_GE(std::popcount(unsigned(row)), 5) << std::hex << c;
+    }
+}
+
+constexpr GlyphTable kEgafont8x8{"egafont_8x8", true, 8, 0xEC62109CB9679CA0};
+constexpr GlyphTable kEgafont8x14{"egafont_8x14", true, 14, 0x310B3534AD009842};
+constexpr GlyphTable kBios8x8{"bios_8x8", false, 8, 0x3A276D20AC11307D};
+constexpr GlyphTable kBios8x14{"bios_8x14", false, 14, 0x11D22AD73042BB77};
+auto table_name = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Tables, EveryTable,
-                         testing::Values(GlyphTable{"egafont_8x8", true, 8},
-                                         GlyphTable{"egafont_8x14", true, 14},
-                                         GlyphTable{"bios_8x8", false, 8},
-                                         GlyphTable{"bios_8x14", false, 14}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::Values(kEgafont8x8, kEgafont8x14, kBios8x8, kBios8x14),
+                         table_name);
+INSTANTIATE_TEST_SUITE_P(Tables, CyrillicTable, testing::Values(kEgafont8x8, kEgafont8x14),
+                         table_name);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bgi/graphics.h"
+#include "dos/fonts.h"
 #include "dos/front_end.h"
 #include "dos/machine.h"
 #include "dos/video.h"
@@ -34,10 +35,11 @@ class OnMachine : public ::testing::Test {
 };
 
 TEST_F(OnMachine, StartsMode10hThroughTheVideoBiosWithBothPagesClear) {
-    // A resident hook on int 10h, as the font driver has, sees the mode set.
+    // A resident hook on int 10h, as the font driver has, sees the mode set. It stays in the
+    // vector after the body, for the mode set of TearDown: it holds nothing of the body's.
     dos::FarPtr old = m.vector(0x10);
     dos::FarPtr hook{0x0010, 0x3000};
-    m.set_handler(hook, [&](dos::Regs& r) {
+    m.set_handler(hook, [this, old](dos::Regs& r) {
         calls.push_back(r.ax);
         m.pass_on(old, r);
     });
@@ -62,6 +64,13 @@ TEST_F(OnMachine, StartsMode10hThroughTheVideoBiosWithBothPagesClear) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), 0x0003), calls.end());
     setgraphmode(EGAHI);
     EXPECT_EQ(m.video().mode(), 0x10);
+}
+
+// The library's own copy of codes 00h-7Fh is the BIOS's 8x8 font, whose digest the font tests
+// hold.
+TEST_F(OnMachine, TheDefaultFontIsTheBiosFont) {
+    EXPECT_EQ(std::memcmp(bgi::kDefaultFontLow, m.memory() + dos::rom::kFont8x8.linear(), 128 * 8),
+              0);
 }
 
 TEST_F(OnMachine, MissingDriverFileLeavesTextMode) {

@@ -1,6 +1,8 @@
 // pcdos headless: key scripts, status 3, screenshots, shots, text and tone logs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,7 +48,9 @@ TEST_F(Pcdos, ScriptUsedUpAtAKeyWaitEndsWithStatus3AndTheScreenshot) {
     keys("ab");
     PcdosRun r = run("--keys keys.txt --screenshot end.png keytest");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, "key 1E61\r\nkey 3062\r\n");
+    EXPECT_EQ(r.out,
+              "key 1E61\r\nkey 3062\r\n"
+              "pcdos: keytest waits for a key at key wait 3; the key script has no more\n");
     Screen end = screen("end.png");
     EXPECT_EQ(end.width, 640);
     EXPECT_EQ(end.height, 350);
@@ -124,7 +128,9 @@ TEST_F(Pcdos, AKeyLoopOfTheProgramsOwnIsAKeyWaitButAFlushIsNot) {
         keys("a");
         r = run(std::string("--keys keys.txt ") + program);
         EXPECT_EQ(r.status, 3) << program;
-        EXPECT_EQ(r.out, "got a\r\n") << program;
+        EXPECT_EQ(r.out, "got a\r\npcdos: " + std::string(program) +
+                             " waits for a key at key wait 2; the key script has no more\n")
+            << program;
     }
 }
 
@@ -167,6 +173,8 @@ TEST_F(Pcdos, BadCommandLinesAndUnwritableOutputsEndWithStatus2BeforeAnyProgramR
                   "pcdos: cannot write the tone log folder: Is a directory\n"},
              Case{"--keys keys.txt --screenshot missing/end.png keytest",
                   "pcdos: cannot write the screenshot missing/end.png: "},
+             Case{"--keys keys.txt --screenshot folder keytest",
+                  "pcdos: cannot write the screenshot folder: Is a directory\n"},
          }) {
         PcdosRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
@@ -184,11 +192,37 @@ TEST_F(Pcdos, TheWindowWithoutADisplaySaysSo) {
     }
 }
 
-TEST_F(Pcdos, ABadKeyScriptIsRefused) {
-    keys("{Nope}");
+TEST_F(Pcdos, AScreenshotOntoAFileThatCannotBeWrittenIsRefusedBeforeAnyProgramRuns) {
+    keys("{Esc}");
+    const fs::path shot = dir / "read-only.png";
+    std::ofstream(shot) << "kept";
+    fs::permissions(shot, fs::perms::owner_read);
+    // The superuser writes a read-only file: an immutable one stands in for it.
+    const bool immutable =
+        ::geteuid() == 0 &&
+        std::system(("chattr +i " + shot.string() + " 2>/dev/null").c_str()) == 0;
+    if (::geteuid() == 0 && !immutable) GTEST_SKIP() << "no read-only file for the superuser";
+    PcdosRun r = run("--keys keys.txt --screenshot read-only.png keytest");
+    if (immutable) std::system(("chattr -i " + shot.string()).c_str());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.rfind("pcdos: cannot write the screenshot read-only.png: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("key 011B"), std::string::npos);  // keytest never ran
+    EXPECT_EQ(file("read-only.png"), "kept");
+}
+
+TEST_F(Pcdos, AnExistingScreenshotFileIsWrittenOverAtTheEnd) {
+    keys("{Esc}");
+    std::ofstream(dir / "end.png") << "old";
+    PcdosRun r = run("--keys keys.txt --screenshot end.png keytest");
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(screen("end.png").width, 640);
+}
+
+TEST_F(Pcdos, AFaultInTheKeyScriptNamesItsFileLineAndColumnWithoutTheUsage) {
+    keys("ab\n  {Return}");
     PcdosRun r = run("--keys keys.txt keytest");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("unknown key {Nope}"), std::string::npos);
+    EXPECT_EQ(r.out, "pcdos: keys.txt:2:3: unknown key {Return}\n");
 }
 
 }  // namespace

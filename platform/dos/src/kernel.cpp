@@ -94,17 +94,22 @@ void DosKernel::write_output(int handle, const char* bytes, size_t n) {
     rec.y = v.cursor_row(page);
     rec.font = "dos";
     rec.bytes.assign(bytes, n);
-    for (size_t i = 0; i < n; ++i) {
-        Regs r;
-        r.set_ah(0x0E);
-        r.set_al(uint8_t(bytes[i]));
-        r.set_bh(uint8_t(page));
-        r.set_bl(0x07);
-        m_.interrupt(0x10, r);
-    }
+    write_console(std::string_view(bytes, n));
     if (FrontEnd* f = m_.front_end()) {
         f->dos_output(m_, handle, bytes, n);
         f->text_drawn(m_, rec);
+    }
+}
+
+void DosKernel::write_console(std::string_view bytes) {
+    const int page = m_.video().visible_page();
+    for (char c : bytes) {
+        Regs r;
+        r.set_ah(0x0E);
+        r.set_al(uint8_t(c));
+        r.set_bh(uint8_t(page));
+        r.set_bl(0x07);
+        m_.interrupt(0x10, r);
     }
 }
 

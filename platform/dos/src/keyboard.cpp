@@ -1,8 +1,10 @@
 #include "dos/keyboard.h"
 
 #include <cctype>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "bda.h"
 #include "bios.h"
@@ -45,15 +47,74 @@ constexpr RussianKey kRussian[] = {
     {U'ю', U'Ю', 0x34},
 };
 
-struct NamedKey {
+// The PC's words for the keys of PcKey: alone, with Shift, with Ctrl, with Alt; kNone where it
+// stores nothing.
+constexpr int32_t kNone = -1;
+struct PcKeyRow {
+    PcKey key;
     const char* name;
+    int32_t words[4];
+};
+constexpr PcKeyRow kPcKeys[] = {
+    {PcKey::esc, "Esc", {0x011B, 0x011B, 0x011B, 0x0100}},
+    {PcKey::enter, "Enter", {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}},
+    {PcKey::backspace, "Bksp", {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},
+    {PcKey::tab, "Tab", {0x0F09, 0x0F00, 0x9400, 0xA500}},
+    {PcKey::space, "Space", {0x3920, 0x3920, 0x3920, 0x3920}},
+    {PcKey::f1, "F1", {0x3B00, 0x5400, 0x5E00, 0x6800}},
+    {PcKey::f2, "F2", {0x3C00, 0x5500, 0x5F00, 0x6900}},
+    {PcKey::f3, "F3", {0x3D00, 0x5600, 0x6000, 0x6A00}},
+    {PcKey::f4, "F4", {0x3E00, 0x5700, 0x6100, 0x6B00}},
+    {PcKey::f5, "F5", {0x3F00, 0x5800, 0x6200, 0x6C00}},
+    {PcKey::f6, "F6", {0x4000, 0x5900, 0x6300, 0x6D00}},
+    {PcKey::f7, "F7", {0x4100, 0x5A00, 0x6400, 0x6E00}},
+    {PcKey::f8, "F8", {0x4200, 0x5B00, 0x6500, 0x6F00}},
+    {PcKey::f9, "F9", {0x4300, 0x5C00, 0x6600, 0x7000}},
+    {PcKey::f10, "F10", {0x4400, 0x5D00, 0x6700, 0x7100}},
+    {PcKey::f11, "F11", {0x8500, 0x8700, 0x8900, 0x8B00}},
+    {PcKey::f12, "F12", {0x8600, 0x8800, 0x8A00, 0x8C00}},
+    {PcKey::up, "Up", {0x4800, 0x4800, 0x8D00, 0x9800}},
+    {PcKey::down, "Down", {0x5000, 0x5000, 0x9100, 0xA000}},
+    {PcKey::left, "Left", {0x4B00, 0x4B00, 0x7300, 0x9B00}},
+    {PcKey::right, "Right", {0x4D00, 0x4D00, 0x7400, 0x9D00}},
+    {PcKey::home, "Home", {0x4700, 0x4700, 0x7700, 0x9700}},
+    {PcKey::end, "End", {0x4F00, 0x4F00, 0x7500, 0x9F00}},
+    {PcKey::page_up, "PgUp", {0x4900, 0x4900, 0x8400, 0x9900}},
+    {PcKey::page_down, "PgDn", {0x5100, 0x5100, 0x7600, 0xA100}},
+    {PcKey::insert, "Ins", {0x5200, 0x5200, 0x9200, 0xA200}},
+    {PcKey::del, "Del", {0x5300, 0x5300, 0x9300, 0xA300}},
+    {PcKey::brk, "Break", {kNone, kNone, 0x0000, kNone}},
+    {PcKey::kp0, "Kp0", {0x5200, 0x5230, 0x9200, kNone}},
+    {PcKey::kp1, "Kp1", {0x4F00, 0x4F31, 0x7500, kNone}},
+    {PcKey::kp2, "Kp2", {0x5000, 0x5032, 0x9100, kNone}},
+    {PcKey::kp3, "Kp3", {0x5100, 0x5133, 0x7600, kNone}},
+    {PcKey::kp4, "Kp4", {0x4B00, 0x4B34, 0x7300, kNone}},
+    {PcKey::kp5, "Kp5", {kNone, 0x4C35, 0x8F00, kNone}},
+    {PcKey::kp6, "Kp6", {0x4D00, 0x4D36, 0x7400, kNone}},
+    {PcKey::kp7, "Kp7", {0x4700, 0x4737, 0x7700, kNone}},
+    {PcKey::kp8, "Kp8", {0x4800, 0x4838, 0x8D00, kNone}},
+    {PcKey::kp9, "Kp9", {0x4900, 0x4939, 0x8400, kNone}},
+    {PcKey::kp_point, "Kp.", {0x5300, 0x532E, 0x9300, kNone}},
+    {PcKey::kp_slash, "Kp/", {0x352F, 0x352F, 0x9500, 0xA400}},
+    {PcKey::kp_star, "Kp*", {0x372A, 0x372A, 0x9600, 0x3700}},
+    {PcKey::kp_minus, "Kp-", {0x4A2D, 0x4A2D, 0x8E00, 0x4A00}},
+    {PcKey::kp_plus, "Kp+", {0x4E2B, 0x4E2B, 0x9000, 0x4E00}},
+    {PcKey::kp_enter, "KpEnter", {0x1C0D, 0x1C0D, 0x1C0A, 0xA600}},
+};
+
+std::optional<uint16_t> word_of(const PcKeyRow& row, KeyShift shift) {
+    int32_t w = row.words[int(shift)];
+    if (w == kNone) return std::nullopt;
+    return uint16_t(w);
+}
+
+// Ctrl with the main-block keys that have a control character besides the letters.
+struct CtrlKey {
+    char c;
     uint16_t word;
 };
-constexpr NamedKey kNamed[] = {
-    {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Space", 0x3920}, {"Bksp", 0x0E08},  {"Tab", 0x0F09},
-    {"Up", 0x4800},    {"Down", 0x5000}, {"Left", 0x4B00},  {"Right", 0x4D00}, {"PgUp", 0x4900},
-    {"PgDn", 0x5100},  {"Home", 0x4700}, {"End", 0x4F00},   {"Ins", 0x5200},   {"Del", 0x5300},
-};
+constexpr CtrlKey kCtrlKeys[] = {{'2', 0x0300}, {'6', 0x071E}, {'-', 0x0C1F},
+                                 {'[', 0x1A1B}, {']', 0x1B1D}, {'\\', 0x2B1C}};
 
 int scan_of_plain(char c) {
     for (int i = 0; i < kLayoutKeys; ++i)
@@ -61,15 +122,14 @@ int scan_of_plain(char c) {
     return 0;
 }
 
-std::optional<int> function_key(std::string_view s) {
-    if (s.size() < 2 || s.size() > 3 || (s[0] != 'F' && s[0] != 'f')) return std::nullopt;
-    int n = 0;
-    for (char c : s.substr(1)) {
-        if (!std::isdigit(uint8_t(c))) return std::nullopt;
-        n = n * 10 + (c - '0');
+std::optional<uint16_t> hex_word(std::string_view digits) {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    unsigned v = 0;
+    for (char c : digits) {
+        if (!std::isxdigit(uint8_t(c))) return std::nullopt;
+        v = v * 16 + unsigned(std::isdigit(uint8_t(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
     }
-    if (n < 1 || n > 12) return std::nullopt;
-    return n;
+    return uint16_t(v);
 }
 
 }  // namespace
@@ -94,6 +154,17 @@ bool Keyboard::push(uint16_t key) {
     m_.write16(bda::at(tail), key);
     m_.write16(bda::at(bda::kKeyTail), next);
     return true;
+}
+
+bool Keyboard::press(uint16_t key) {
+    constexpr uint16_t kBreakFlag = 0x71;
+    if (key != 0x0000) return push(key);
+    m_.write16(bda::at(bda::kKeyHead), m_.read16(bda::at(bda::kKeyTail)));
+    m_.write8(bda::at(kBreakFlag), uint8_t(m_.read8(bda::at(kBreakFlag)) | 0x80));
+    bool kept = push(key);
+    Regs r;
+    m_.interrupt(0x1B, r);
+    return kept;
 }
 
 std::optional<uint16_t> Keyboard::peek() const {
@@ -121,49 +192,48 @@ void Keyboard::set_shift_flags(uint8_t flags) {
     m_.write8(bda::at(bda::kShiftFlags), flags);
 }
 
+std::optional<uint16_t> pc_key_word(PcKey key, KeyShift shift) {
+    for (const PcKeyRow& row : kPcKeys)
+        if (row.key == key) return word_of(row, shift);
+    return std::nullopt;
+}
+
+std::optional<uint16_t> main_key_word(uint8_t scan, KeyShift shift) {
+    if (scan < 1 || scan > kLayoutKeys || (shift != KeyShift::ctrl && shift != KeyShift::alt))
+        return std::nullopt;
+    const char c = kPlain[scan - 1];
+    const bool letter = c >= 'a' && c <= 'z';
+    if (shift == KeyShift::ctrl) {
+        if (letter) return uint16_t(scan << 8 | (c - 'a' + 1));
+        for (const CtrlKey& k : kCtrlKeys)
+            if (k.c == c) return k.word;
+        return std::nullopt;
+    }
+    if (scan >= 0x02 && scan <= 0x0D) return uint16_t((scan + 0x76) << 8);  // 1..0 - =
+    if (letter || (c && std::strchr("[];'`\\,./", c))) return uint16_t(scan << 8);
+    return std::nullopt;
+}
+
+uint8_t scan_code_of(char c) {
+    return uint8_t(scan_of_plain(c));
+}
+
 std::optional<uint16_t> key_word_by_name(std::string_view name) {
-    for (const auto& k : kNamed)
-        if (name == k.name) return k.word;
-    if (auto f = function_key(name)) return uint16_t((*f <= 10 ? 0x3A + *f : 0x85 + *f - 11) << 8);
-    if (name.size() > 2 && name[0] == '#') {
-        unsigned v = 0;
-        for (char c : name.substr(1)) {
-            if (!std::isxdigit(uint8_t(c))) return std::nullopt;
-            v = v * 16 + unsigned(std::isdigit(uint8_t(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
-            if (v > 0xFFFF) return std::nullopt;
+    if (name.size() > 1 && name[0] == '#') return hex_word(name.substr(1));
+    KeyShift shift = KeyShift::none;
+    for (auto [prefix, s] : {std::pair{std::string_view("Shift+"), KeyShift::shift},
+                             std::pair{std::string_view("Ctrl+"), KeyShift::ctrl},
+                             std::pair{std::string_view("Alt+"), KeyShift::alt}})
+        if (name.substr(0, prefix.size()) == prefix) {
+            name.remove_prefix(prefix.size());
+            shift = s;
+            break;
         }
-        return uint16_t(v);
-    }
-    auto modified = [&](std::string_view prefix) -> std::optional<std::string_view> {
-        if (name.substr(0, prefix.size()) == prefix) return name.substr(prefix.size());
-        return std::nullopt;
-    };
-    if (auto rest = modified("Alt+")) {
-        if (auto f = function_key(*rest))
-            return uint16_t((*f <= 10 ? 0x67 + *f : 0x8B + *f - 11) << 8);
-        if (rest->size() == 1) {
-            char c = char(std::tolower(uint8_t((*rest)[0])));
-            if (c >= '1' && c <= '9') return uint16_t((0x77 + (c - '0')) << 8);
-            if (c == '0') return uint16_t(0x81 << 8);
-            if (int scan = scan_of_plain(c); scan && std::isalpha(uint8_t(c)))
-                return uint16_t(scan << 8);
-        }
-        return std::nullopt;
-    }
-    if (auto rest = modified("Ctrl+")) {
-        if (auto f = function_key(*rest))
-            return uint16_t((*f <= 10 ? 0x5D + *f : 0x89 + *f - 11) << 8);
-        if (rest->size() == 1 && std::isalpha(uint8_t((*rest)[0]))) {
-            char c = char(std::tolower(uint8_t((*rest)[0])));
-            return uint16_t(scan_of_plain(c) << 8 | (c - 'a' + 1));
-        }
-        return std::nullopt;
-    }
-    if (auto rest = modified("Shift+")) {
-        if (auto f = function_key(*rest))
-            return uint16_t((*f <= 10 ? 0x53 + *f : 0x87 + *f - 11) << 8);
-        if (*rest == "Tab") return 0x0F00;
-    }
+    for (const PcKeyRow& row : kPcKeys)
+        if (name == row.name) return word_of(row, shift);
+    if (name.size() == 1)
+        if (int scan = scan_of_plain(char(std::tolower(uint8_t(name[0])))))
+            return main_key_word(uint8_t(scan), shift);
     return std::nullopt;
 }
 
@@ -182,9 +252,21 @@ std::optional<uint16_t> key_word_for_char(uint8_t c) {
     return std::nullopt;
 }
 
+KeyScriptError::KeyScriptError(int line, int column, const std::string& reason)
+    : std::invalid_argument(std::to_string(line) + ":" + std::to_string(column) + ": " + reason),
+      line_(line),
+      column_(column),
+      reason_(reason) {}
+
 std::vector<uint16_t> parse_key_script(std::string_view script) {
     std::vector<uint16_t> keys;
-    size_t i = 0;
+    size_t i = 0, line_start = 0;
+    int line = 1;
+    auto fault = [&](size_t at, const std::string& reason) {
+        int column = 1;
+        for (size_t j = line_start; j < at; ++column) cp866::decode_utf8(script.data(), at, j);
+        return KeyScriptError(line, column, reason);
+    };
     while (i < script.size()) {
         if (script[i] == '{') {
             if (i + 1 < script.size() && script[i + 1] == '{') {
@@ -193,11 +275,11 @@ std::vector<uint16_t> parse_key_script(std::string_view script) {
                 continue;
             }
             size_t end = script.find('}', i);
-            if (end == std::string_view::npos)
-                throw std::invalid_argument("unclosed { in key script");
+            size_t line_end = script.find('\n', i);
+            if (end == std::string_view::npos || end > line_end) throw fault(i, "unclosed {");
             std::string_view name = script.substr(i + 1, end - i - 1);
             auto word = key_word_by_name(name);
-            if (!word) throw std::invalid_argument("unknown key {" + std::string(name) + "}");
+            if (!word) throw fault(i, "unknown key {" + std::string(name) + "}");
             keys.push_back(*word);
             i = end + 1;
             continue;
@@ -209,10 +291,13 @@ std::vector<uint16_t> parse_key_script(std::string_view script) {
         std::optional<uint16_t> word;
         if (b >= 0) word = key_word_for_char(uint8_t(b));
         if (!word)
-            throw std::invalid_argument("no key for \"" +
-                                        std::string(script.substr(start, i - start)) +
-                                        "\" in key script");
+            throw fault(start,
+                        "no key for \"" + std::string(script.substr(start, i - start)) + "\"");
         keys.push_back(*word);
+        if (u == U'\n') {
+            ++line;
+            line_start = i;
+        }
     }
     return keys;
 }

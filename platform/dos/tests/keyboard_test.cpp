@@ -148,13 +148,64 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"1q!Q ", {0x0231, 0x1071, 0x0221, 0x1051, 0x3920}},
         ScriptCase{"{{x", {0x1A7B, 0x2D78}},
         ScriptCase{"рРйЙя", {0x23E0, 0x2390, 0x10A9, 0x1089, 0x2CEF}},
-        ScriptCase{"{#4F31}{#0000FFFF}", {0x4F31, 0xFFFF}},
+        ScriptCase{"{#4F31}{#FFFF}{#D}{#0D}{#000}", {0x4F31, 0xFFFF, 0x000D, 0x000D, 0x0000}},
+        ScriptCase{"{Ctrl+End}{Ctrl+Home}{Ctrl+PgUp}{Ctrl+PgDn}", {0x7500, 0x7700, 0x8400, 0x7600}},
+        ScriptCase{"{Shift+Tab}{Ctrl+F1}{Alt+F1}{Shift+F1}{Alt+F12}",
+                   {0x0F00, 0x5E00, 0x6800, 0x5400, 0x8C00}},
+        ScriptCase{"{Ctrl+6}{Ctrl+-}{Ctrl+[}{Ctrl+]}{Ctrl+\\}{Ctrl+2}",
+                   {0x071E, 0x0C1F, 0x1A1B, 0x1B1D, 0x2B1C, 0x0300}},
+        ScriptCase{"{Ctrl+Enter}{Ctrl+Bksp}{Ctrl+Space}{Ctrl+Break}",
+                   {0x1C0A, 0x0E7F, 0x3920, 0x0000}},
+        ScriptCase{"{Kp/}{Kp7}{Shift+Kp7}{Ctrl+Kp7}{KpEnter}",
+                   {0x352F, 0x4700, 0x4737, 0x7700, 0x1C0D}},
         ScriptCase{"a\nb\r\nc\rd", {0x1E61, 0x1C0D, 0x3062, 0x1C0D, 0x2E63, 0x1C0D, 0x2064}}));
 
 TEST(KeyScript, RejectsUnknownNamesAndCharacters) {
-    for (const char* bad :
-         {"{Nope}", "{Enter", "€", "{Alt+}", "{#1000D}", "{#10000000D}", "{#1000000000000000D}"})
+    for (const char* bad : {"{Nope}", "{Enter", "€", "{Alt+}", "{#1000D}", "{#10000000D}",
+                            "{#1000000000000000D}", "{#0000FFFF}", "{#}", "{Break}", "{Shift+x}"})
         EXPECT_THROW(dos::parse_key_script(bad), std::invalid_argument) << bad;
+}
+
+TEST(KeyScript, AFaultNamesItsLineAndColumn) {
+    struct Case {
+        const char* script;
+        int line, column;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"{Return}", 1, 1, "unknown key {Return}"},
+                          Case{"ab\nйц{Nope}", 2, 3, "unknown key {Nope}"},
+                          Case{"a\r\nb\n\nxy€", 4, 3, "no key for \"€\""},
+                          Case{"{Enter}\n  {Esc\n}", 2, 3, "unclosed {"}}) {
+        try {
+            dos::parse_key_script(c.script);
+            ADD_FAILURE() << c.script;
+        } catch (const dos::KeyScriptError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.script;
+            EXPECT_EQ(e.column(), c.column) << c.script;
+            EXPECT_EQ(e.reason(), c.reason) << c.script;
+        }
+    }
+}
+
+// Ctrl+Break as the keyboard interrupt of a PC takes it: the keys typed ahead go, the break
+// flag is set, the buffer holds 0000h and int 1Bh runs.
+TEST(Keyboard, CtrlBreakEmptiesTheBufferAndCallsInt1Bh) {
+    Machine m;
+    int breaks = 0;
+    dos::FarPtr hook{0x0000, 0x3000};
+    m.set_handler(hook, [&breaks](Regs&) { ++breaks; });
+    m.set_vector(0x1B, hook);
+    m.keyboard().press(0x1E61);
+    m.keyboard().press(0x3062);
+    EXPECT_EQ(breaks, 0);
+    EXPECT_TRUE(m.keyboard().press(0x0000));
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(m.read8(dos::FarPtr{0x71, 0x40}) & 0x80, 0x80);
+    EXPECT_EQ(m.keyboard().count(), 1);
+    EXPECT_EQ(m.keyboard().pop(), uint16_t(0x0000));
+    m.set_vector(0x1B, m.vector(0x1C));  // the BIOS's own: nothing happens
+    EXPECT_TRUE(m.keyboard().press(0x0000));
+    EXPECT_EQ(breaks, 1);
 }
 
 }  // namespace

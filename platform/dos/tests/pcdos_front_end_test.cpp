@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/kernel.h"
 #include "dos/keyboard.h"
 #include "dos/machine.h"
+#include "dos/video.h"
 #include "front_ends.h"
 #include "key_translation.h"
 #include "picture_scale.h"
@@ -104,6 +106,146 @@ INSTANTIATE_TEST_SUITE_P(
              key(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" ")},
             {0x011B, 0x1C0D, 0x4400, 0x6800, 0x3920}}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.what); });
+
+// Every word the window makes for a key of its own, with and without a shift key, against the
+// PC keyboard BIOS's (int 16h function 00h; the enhanced keyboard's words where only it has the
+// key or the shift state). -1: the PC stores nothing.
+struct PcWord {
+    SDL_Scancode code;
+    Uint16 mod;
+    int32_t word;
+};
+
+std::vector<PcWord> pc_bios_words() {
+    std::vector<PcWord> all;
+    const Uint16 kShift = KMOD_LSHIFT, kCtrl = KMOD_LCTRL, kAlt = KMOD_LALT;
+    // F1-F12 alone, with Shift, with Ctrl, with Alt.
+    const int32_t f_keys[12][4] = {
+        {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900},
+        {0x3D00, 0x5600, 0x6000, 0x6A00}, {0x3E00, 0x5700, 0x6100, 0x6B00},
+        {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
+        {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00},
+        {0x4300, 0x5C00, 0x6600, 0x7000}, {0x4400, 0x5D00, 0x6700, 0x7100},
+        {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00}};
+    const SDL_Scancode f_codes[12] = {SDL_SCANCODE_F1,  SDL_SCANCODE_F2,  SDL_SCANCODE_F3,
+                                      SDL_SCANCODE_F4,  SDL_SCANCODE_F5,  SDL_SCANCODE_F6,
+                                      SDL_SCANCODE_F7,  SDL_SCANCODE_F8,  SDL_SCANCODE_F9,
+                                      SDL_SCANCODE_F10, SDL_SCANCODE_F11, SDL_SCANCODE_F12};
+    for (int f = 0; f < 12; ++f)
+        for (int m = 0; m < 4; ++m)
+            all.push_back({f_codes[f],
+                           Uint16(m == 0   ? 0
+                                  : m == 1 ? kShift
+                                  : m == 2 ? kCtrl
+                                           : kAlt),
+                           f_keys[f][m]});
+    // The keypad without Num Lock, with it, with it and Shift, and with Ctrl.
+    struct Pad {
+        SDL_Scancode code;
+        int32_t off, on, on_shift, ctrl;
+    };
+    for (const Pad& p : {Pad{SDL_SCANCODE_KP_7, 0x4700, 0x4737, 0x4700, 0x7700},
+                         Pad{SDL_SCANCODE_KP_8, 0x4800, 0x4838, 0x4800, 0x8D00},
+                         Pad{SDL_SCANCODE_KP_9, 0x4900, 0x4939, 0x4900, 0x8400},
+                         Pad{SDL_SCANCODE_KP_4, 0x4B00, 0x4B34, 0x4B00, 0x7300},
+                         Pad{SDL_SCANCODE_KP_5, -1, 0x4C35, -1, 0x8F00},
+                         Pad{SDL_SCANCODE_KP_6, 0x4D00, 0x4D36, 0x4D00, 0x7400},
+                         Pad{SDL_SCANCODE_KP_1, 0x4F00, 0x4F31, 0x4F00, 0x7500},
+                         Pad{SDL_SCANCODE_KP_2, 0x5000, 0x5032, 0x5000, 0x9100},
+                         Pad{SDL_SCANCODE_KP_3, 0x5100, 0x5133, 0x5100, 0x7600},
+                         Pad{SDL_SCANCODE_KP_0, 0x5200, 0x5230, 0x5200, 0x9200},
+                         Pad{SDL_SCANCODE_KP_PERIOD, 0x5300, 0x532E, 0x5300, 0x9300},
+                         Pad{SDL_SCANCODE_KP_DIVIDE, 0x352F, 0x352F, 0x352F, 0x9500},
+                         Pad{SDL_SCANCODE_KP_MULTIPLY, 0x372A, 0x372A, 0x372A, 0x9600},
+                         Pad{SDL_SCANCODE_KP_MINUS, 0x4A2D, 0x4A2D, 0x4A2D, 0x8E00},
+                         Pad{SDL_SCANCODE_KP_PLUS, 0x4E2B, 0x4E2B, 0x4E2B, 0x9000},
+                         Pad{SDL_SCANCODE_KP_ENTER, 0x1C0D, 0x1C0D, 0x1C0D, 0x1C0A}}) {
+        all.push_back({p.code, 0, p.off});
+        all.push_back({p.code, KMOD_NUM, p.on});
+        all.push_back({p.code, Uint16(KMOD_NUM | kShift), p.on_shift});
+        all.push_back({p.code, Uint16(KMOD_NUM | kCtrl), p.ctrl});
+    }
+    // Shift with the keypad without Num Lock gives its digits.
+    all.push_back({SDL_SCANCODE_KP_7, kShift, 0x4737});
+    all.push_back({SDL_SCANCODE_KP_PERIOD, kShift, 0x532E});
+    // The grey keys alone, with Shift, with Ctrl, with Alt.
+    struct Grey {
+        SDL_Scancode code;
+        int32_t plain, shift, ctrl, alt;
+    };
+    for (const Grey& g : {Grey{SDL_SCANCODE_HOME, 0x4700, 0x4700, 0x7700, 0x9700},
+                          Grey{SDL_SCANCODE_END, 0x4F00, 0x4F00, 0x7500, 0x9F00},
+                          Grey{SDL_SCANCODE_PAGEUP, 0x4900, 0x4900, 0x8400, 0x9900},
+                          Grey{SDL_SCANCODE_PAGEDOWN, 0x5100, 0x5100, 0x7600, 0xA100},
+                          Grey{SDL_SCANCODE_UP, 0x4800, 0x4800, 0x8D00, 0x9800},
+                          Grey{SDL_SCANCODE_DOWN, 0x5000, 0x5000, 0x9100, 0xA000},
+                          Grey{SDL_SCANCODE_LEFT, 0x4B00, 0x4B00, 0x7300, 0x9B00},
+                          Grey{SDL_SCANCODE_RIGHT, 0x4D00, 0x4D00, 0x7400, 0x9D00},
+                          Grey{SDL_SCANCODE_INSERT, 0x5200, 0x5200, 0x9200, 0xA200},
+                          Grey{SDL_SCANCODE_DELETE, 0x5300, 0x5300, 0x9300, 0xA300},
+                          Grey{SDL_SCANCODE_ESCAPE, 0x011B, 0x011B, 0x011B, 0x0100},
+                          Grey{SDL_SCANCODE_RETURN, 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},
+                          Grey{SDL_SCANCODE_BACKSPACE, 0x0E08, 0x0E08, 0x0E7F, 0x0E00},
+                          Grey{SDL_SCANCODE_TAB, 0x0F09, 0x0F00, 0x9400, 0xA500},
+                          Grey{SDL_SCANCODE_SPACE, 0x3920, 0x3920, 0x3920, 0x3920},
+                          Grey{SDL_SCANCODE_PAUSE, -1, -1, 0x0000, -1}}) {
+        all.push_back({g.code, 0, g.plain});
+        all.push_back({g.code, kShift, g.shift});
+        all.push_back({g.code, kCtrl, g.ctrl});
+        all.push_back({g.code, kAlt, g.alt});
+    }
+    // Ctrl and Alt with the main block.
+    struct Main {
+        SDL_Scancode code;
+        int32_t ctrl, alt;
+    };
+    for (const Main& k :
+         {Main{SDL_SCANCODE_A, 0x1E01, 0x1E00}, Main{SDL_SCANCODE_Z, 0x2C1A, 0x2C00},
+          Main{SDL_SCANCODE_1, -1, 0x7800}, Main{SDL_SCANCODE_2, 0x0300, 0x7900},
+          Main{SDL_SCANCODE_6, 0x071E, 0x7D00}, Main{SDL_SCANCODE_0, -1, 0x8100},
+          Main{SDL_SCANCODE_MINUS, 0x0C1F, 0x8200}, Main{SDL_SCANCODE_EQUALS, -1, 0x8300},
+          Main{SDL_SCANCODE_LEFTBRACKET, 0x1A1B, 0x1A00},
+          Main{SDL_SCANCODE_RIGHTBRACKET, 0x1B1D, 0x1B00},
+          Main{SDL_SCANCODE_BACKSLASH, 0x2B1C, 0x2B00}, Main{SDL_SCANCODE_SEMICOLON, -1, 0x2700},
+          Main{SDL_SCANCODE_SLASH, -1, 0x3500}}) {
+        all.push_back({k.code, kCtrl, k.ctrl});
+        all.push_back({k.code, kAlt, k.alt});
+    }
+    return all;
+}
+
+TEST(KeyTranslation, EveryKeyOfItsOwnGivesThePcBiosWord) {
+    for (const PcWord& c : pc_bios_words()) {
+        dos::KeyTranslator t;
+        std::vector<uint16_t> expected;
+        if (c.word >= 0) expected.push_back(uint16_t(c.word));
+        EXPECT_EQ(t.translate(key(c.code, 0, c.mod)), expected)
+            << SDL_GetScancodeName(c.code) << " mod " << std::hex << c.mod;
+    }
+}
+
+TEST(KeyTranslation, ATypedCharacterTakesTheScanCodeOfTheKeyPressed) {
+    struct Typed {
+        SDL_Scancode code;
+        Uint16 mod;
+        const char* text;
+        uint16_t word;
+    };
+    // The Russian layout's punctuation, and the US layout's for comparison.
+    for (const Typed& c :
+         {Typed{SDL_SCANCODE_SLASH, 0, ".", 0x352E},
+          Typed{SDL_SCANCODE_6, KMOD_LSHIFT, ":", 0x073A},
+          Typed{SDL_SCANCODE_2, KMOD_LSHIFT, "\"", 0x0322},
+          Typed{SDL_SCANCODE_3, KMOD_LSHIFT, "№", 0x04FC},
+          Typed{SDL_SCANCODE_GRAVE, 0, "ё", 0x29F1}, Typed{SDL_SCANCODE_PERIOD, 0, "ю", 0x34EE},
+          Typed{SDL_SCANCODE_SLASH, KMOD_LSHIFT, "?", 0x353F},
+          Typed{SDL_SCANCODE_PERIOD, 0, ".", 0x342E}}) {
+        dos::KeyTranslator t;
+        std::vector<uint16_t> words = t.translate(key(c.code, 0, c.mod));
+        for (uint16_t w : t.translate(text(c.text))) words.push_back(w);
+        EXPECT_EQ(words, std::vector<uint16_t>{c.word}) << c.text;
+    }
+}
 
 TEST(PictureFit, IsTheLargestCentred4To3Rectangle) {
     struct Case {
@@ -221,6 +363,18 @@ TEST_F(Window, TheLastScreenStaysUntilAKeyOtherThanAModifier) {
     ASSERT_EQ(SDL_PollEvent(&left), 1);  // the key after Enter is still queued
     EXPECT_EQ(left.type, SDL_KEYDOWN);
     EXPECT_EQ(left.key.keysym.scancode, SDL_SCANCODE_A);
+}
+
+TEST_F(Window, AProgramThatFailedLeavesItsMessageOnTheScreenUntilAKey) {
+    auto f = open();
+    m.dos().write_output(1, "C>", 2);
+    f->program_failed(m, "Bad command or file name: nosuch");
+    std::vector<uint8_t> row = m.video().text_row(0);
+    EXPECT_EQ(std::string(row.begin(), row.begin() + 34), "C>Bad command or file name: nosuch");
+    EXPECT_EQ(m.video().cursor_row(0), 1);
+    SDL_Event enter = key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    ASSERT_EQ(SDL_PushEvent(&enter), 1);
+    f->programs_ended(m);  // returns at the key
 }
 
 TEST(WindowDisplay, NoDisplayIsRefused) {

@@ -16,7 +16,13 @@ class Machine;
 // Headless: the key script is used up while a program waits for a key.
 class ScriptEnd : public std::runtime_error {
   public:
-    ScriptEnd() : std::runtime_error("key script used up at a key wait") {}
+    // `wait`: the key wait that found no key, counted from 1 (0: not counted).
+    explicit ScriptEnd(int wait = 0)
+        : std::runtime_error("key script used up at a key wait"), wait_(wait) {}
+    int wait() const { return wait_; }
+
+  private:
+    int wait_;
 };
 
 // One text put on the screen, for the text log: where, in which colour and font.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/program.h"
@@ -37,6 +38,8 @@ class DosKernel {
     // Everything written to standard output and the error device, in order.
     const std::string& output() const { return output_; }
     void write_output(int handle, const char* bytes, size_t n);
+    // Bytes onto the screen only, as DOS writes them (the video BIOS's teletype, visible page).
+    void write_console(std::string_view bytes);
 
     // Console input (functions 07h/08h): a character, or 0 and then the scan code of an
     // extended key at the next call.

@@ -42,6 +42,9 @@ class PcdosFrontEnd : public FrontEnd {
     virtual void program_starting(const std::string& name) {}
     // The last program has ended: the window keeps its last screen until a key or a close.
     virtual void programs_ended(Machine& m) {}
+    // A program could not be run or the machine faulted: the window shows `message` on the
+    // screen, as DOS would, before programs_ended keeps it there.
+    virtual void program_failed(Machine& m, const std::string& message) {}
 };
 
 struct HeadlessOptions {

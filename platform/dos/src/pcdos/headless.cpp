@@ -34,7 +34,7 @@ void write_terminal(int handle, const char* bytes, size_t n) {
 
 bool KeyFeed::feed(Machine& m) {
     if (next_ >= keys_.size()) return false;
-    m.keyboard().push(keys_[next_++]);
+    m.keyboard().press(keys_[next_++]);
     return true;
 }
 
@@ -70,7 +70,7 @@ void HeadlessFrontEnd::key_wait(Machine& m) {
         std::snprintf(name, sizeof name, "shot-%04d.png", waits_);
         write_screenshot(m, (std::filesystem::path(options_.shots_dir) / name).string());
     }
-    if (!keys_.feed(m)) throw ScriptEnd();
+    if (!keys_.feed(m)) throw ScriptEnd(waits_);
 }
 
 void HeadlessFrontEnd::wait_key(Machine& m) {

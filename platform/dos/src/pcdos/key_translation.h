@@ -1,8 +1,9 @@
 #pragma once
 // Key presses in the window (SDL events) as BIOS key words, as a PC keyboard gives them: one word
-// per key press; Alt and Ctrl with a letter or digit by the physical key, whatever the layout;
-// the keypad's own words (digits with Num Lock, cursor keys without); typed characters by the
-// layout (Cyrillic letters on a Russian one).
+// per key press; the words of dos::pc_key_word for the keys that have their own, and Alt and
+// Ctrl with a main-block key by the physical key, whatever the layout; a typed character takes
+// the scan code of the key pressed and the character of the layout (Cyrillic letters and the
+// Russian layout's punctuation on a Russian one).
 //
 // Threads: the thread that takes the window's events.
 
@@ -22,6 +23,7 @@ class KeyTranslator {
   private:
     std::vector<uint16_t> key_down(const SDL_Keysym& key);
     bool text_taken_ = false;
+    uint8_t pressed_scan_ = 0;  // the main-block key whose text is to come
 };
 
 }  // namespace dos

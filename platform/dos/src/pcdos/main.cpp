@@ -4,13 +4,16 @@
 //       [--tone-log FILE] PROGRAM...
 //
 // --keys FILE names a file that holds a key script. In the window the last screen stays until a
-// key is pressed or the window is closed.
+// key is pressed or the window is closed, also when a program cannot be run or the machine
+// faults: the message then stands on the screen too.
 //
 // Exit status: the last program's exit code; 2 for a bad command line, an output that cannot be
 // written, no display for the window, or a program that cannot be run; 3 when, headless, the key
-// script is used up while a program waits for a key; 4 when the window is closed while a program
+// script is used up while a program waits for a key (standard error names the program and the
+// key wait, counted as the shots are); 4 when the window is closed while a program
 // runs.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,7 +96,8 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     return error.empty();
 }
 
-// The key script of a file; throws std::invalid_argument with the reason.
+// The key script of a file; throws std::invalid_argument with the reason, a fault in the script
+// as FILE:LINE:COLUMN: and the fault.
 std::vector<uint16_t> read_key_script(const std::string& file) {
     std::error_code ec;
     std::ifstream in;
@@ -103,7 +107,11 @@ std::vector<uint16_t> read_key_script(const std::string& file) {
     text << in.rdbuf();
     std::string script = text.str();
     while (!script.empty() && (script.back() == '\n' || script.back() == '\r')) script.pop_back();
-    return dos::parse_key_script(script);
+    try {
+        return dos::parse_key_script(script);
+    } catch (const dos::KeyScriptError& e) {
+        throw std::invalid_argument(file + ":" + e.what());
+    }
 }
 
 struct CloseFile {
@@ -134,13 +142,27 @@ struct Outputs {
                 ec = std::error_code(errno, std::generic_category());
             if (ec) return "cannot write screenshots into " + o.shots + ": " + ec.message();
         }
-        if (!o.screenshot.empty()) {
-            fs::path folder = fs::path(o.screenshot).parent_path();
-            if (folder.empty()) folder = ".";
-            if (!writable_folder(folder))
-                return "cannot write the screenshot " + o.screenshot + ": " + std::strerror(errno);
-        }
+        if (!o.screenshot.empty() && !writable_file(o.screenshot))
+            return "cannot write the screenshot " + o.screenshot + ": " + std::strerror(errno);
         return {};
+    }
+
+    // A file that can be written at the end of the run: an existing file that opens for
+    // writing (left as it is), or a new one in a folder that can be written.
+    static bool writable_file(const fs::path& file) {
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            fs::path folder = file.parent_path();
+            return writable_folder(folder.empty() ? fs::path(".") : folder);
+        }
+        if (fs::is_directory(file, ec)) {
+            errno = EISDIR;
+            return false;
+        }
+        int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        ::close(fd);
+        return true;
     }
 
     static bool writable_folder(const fs::path& folder) {
@@ -175,7 +197,7 @@ int main(int argc, char** argv) {
         try {
             keys = read_key_script(o.keys_file);
         } catch (const std::exception& e) {
-            return usage(e.what());
+            return failure(e.what());
         }
     }
     Outputs outputs;
@@ -205,7 +227,10 @@ int main(int argc, char** argv) {
             status = dos::run_program(m, p);
         }
         front->programs_ended(m);
-    } catch (const dos::ScriptEnd&) {
+    } catch (const dos::ScriptEnd& e) {
+        std::fprintf(stderr,
+                     "pcdos: %s waits for a key at key wait %d; the key script has no more\n",
+                     running.c_str(), e.wait());
         status = 3;
     } catch (const dos::WindowClosed&) {
         std::fprintf(stderr, "pcdos: the window was closed while %s ran\n", running.c_str());
@@ -213,6 +238,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pcdos: %s\n", e.what());
         status = 2;
+        front->program_failed(m, e.what());
+        front->programs_ended(m);
     }
     if (!o.screenshot.empty() && !dos::write_screenshot(m, o.screenshot)) {
         std::fprintf(stderr, "pcdos: cannot write %s\n", o.screenshot.c_str());

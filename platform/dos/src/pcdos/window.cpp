@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/kernel.h"
 #include "dos/keyboard.h"
 #include "dos/machine.h"
 #include "dos/speaker.h"
@@ -84,6 +85,14 @@ class WindowFrontEnd : public PcdosFrontEnd {
         }
     }
 
+    void program_failed(Machine& m, const std::string& message) override {
+        try {
+            m.dos().write_console(message + "\r\n");
+        } catch (const std::exception&) {
+            // a machine whose video BIOS faults too: the terminal has the message
+        }
+    }
+
     void wait_key(Machine& m) override {
         if (script_.feed(m)) return;
         present(m);
@@ -153,7 +162,7 @@ class WindowFrontEnd : public PcdosFrontEnd {
                 throw WindowClosed{};
             case SDL_KEYDOWN:
             case SDL_TEXTINPUT:
-                for (uint16_t w : keys_.translate(e)) m.keyboard().push(w);
+                for (uint16_t w : keys_.translate(e)) m.keyboard().press(w);
                 break;
             case SDL_WINDOWEVENT:
                 present(m);

@@ -140,6 +140,26 @@ TEST_F(QuilletTest, FirstCloseWritesEverySettingAsOneAndPlaysTheFarewell) {
     EXPECT_TRUE(Application->Terminated());
 }
 
+// A full disk under the settings: the close still ends the program, and stderr says what was
+// not kept and why.
+TEST_F(QuilletTest, ASettingThatCannotBeSavedDoesNotStopTheClose) {
+    Start();
+    Form1->N22->SetChecked(false);
+    win::testing::StderrPipe said;
+    {
+        win::testing::FullDisk full;
+        Form1->Close();
+    }
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Form1->DirectPort1, nullptr);
+    EXPECT_NE(said.text().find("HKEY_CURRENT_USER\\Quillet\\user\\Speeker not saved: " +
+                               (windows_->root() / "registry" / "user.hive").string() +
+                               ": File too large"),
+              std::string::npos)
+        << said.text();
+    EXPECT_EQ(Setting("Speeker"), -1);
+}
+
 TEST_F(QuilletTest, CloseWritesTheControlsStates) {
     Start();
     Form1->N22->SetChecked(false);

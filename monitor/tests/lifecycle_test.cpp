@@ -83,6 +83,28 @@ TEST_F(QuilletTest, NoDriverLeavesInputForbiddenAndReadsZero) {
     EXPECT_EQ(Reads(), 0);
 }
 
+// Real ports asked for where their device does not open: as without a driver, and every
+// close path still ends the program.
+TEST_F(QuilletTest, RealPortsOutOfReachLeaveTheDriverClosed) {
+    ::setenv("KIT_HW_PORTS", "/nonexistent/kit-port", 1);
+    hw::reset_default_ports();
+    testing::internal::CaptureStderr();
+    Start();
+    Form1->Timer1->Fire();
+    Form1->Timer1->Fire();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Form1->N19->Caption(), "Открыть драйвер");
+    EXPECT_EQ(Form1->StatusBar1->Panels()->Items(1)->Text(), "Ввод данных в регистры запрещён");
+    EXPECT_EQ(Form1->Edit7->Text(), "$00");
+    EXPECT_NE(said.find("/nonexistent/kit-port: No such file or directory"), std::string::npos)
+        << said;
+    Form1->N6->Click();
+    ::unsetenv("KIT_HW_PORTS");
+    hw::reset_default_ports();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Form1->DirectPort1, nullptr);
+}
+
 struct StoredSettings {
     int speeker, dataControl, modalShow;  // -1: not stored
     friend void PrintTo(const StoredSettings& s, std::ostream* os) {

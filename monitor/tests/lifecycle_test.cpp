@@ -1,4 +1,6 @@
 // Start-up, settings, close and the exception policy of the main window.
+#include <fstream>
+
 #include "fixture.h"
 
 namespace quillet_test {
@@ -81,6 +83,19 @@ TEST_F(QuilletTest, NoDriverLeavesInputForbiddenAndReadsZero) {
     EXPECT_EQ(Form1->Edit7->Text(), "$00");
     EXPECT_EQ(Form1->Edit40->Text(), "0 0 0 0 0 0 0 0");
     EXPECT_EQ(Reads(), 0);
+}
+
+// A service database cut after a record's name: set aside with a word, and the driver service
+// is registered whole again, so the driver opens at once.
+TEST_F(QuilletTest, AHalfServiceRecordIsSetAsideAndTheDriverOpens) {
+    std::ofstream(windows_->root() / "services.db", std::ios::binary)
+        << "KIT SERVICE DATABASE 1\n[Dport]";
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Form1->N19->Caption(), "Закрыть драйвер");
+    EXPECT_EQ(Form1->StatusBar1->Panels()->Items(1)->Text(), "Ввод данных в регистры доступен");
+    EXPECT_NE(said.find("services.db could not be read"), std::string::npos) << said;
 }
 
 // Real ports asked for where their device does not open: as without a driver, and every

@@ -226,24 +226,32 @@ TEST_F(Lines, PseudoTerminalLinkGoesWhenTheProcessEnds) {
         (std::filesystem::temp_directory_path() / ("kit-hw-end-" + std::to_string(getpid())))
             .string();
     for (int signal : {0, SIGTERM, SIGINT}) {
-        int ready[2];
+        int ready[2], go[2];
         ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
         const pid_t child = fork();
         if (child == 0) {
             static hw::VirtualClock* clock = new hw::VirtualClock;
             static hw::Bus* bus = new hw::Bus(*clock);
             static hw::Uart16550* uart = new hw::Uart16550(*bus, 0x3F8);  // never destroyed
             hw::PtyLine::attach_to(*uart, link);
-            [[maybe_unused]] auto n = write(ready[1], "x", 1);
-            if (signal == 0) std::exit(0);
+            char byte = 'x';
+            [[maybe_unused]] auto n = write(ready[1], &byte, 1);
+            if (signal == 0 && read(go[0], &byte, 1) == 1) std::exit(0);
             for (;;) pause();
         }
         close(ready[1]);
+        close(go[0]);
         char byte = 0;
         ASSERT_EQ(read(ready[0], &byte, 1), 1);
         close(ready[0]);
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << signal;
-        if (signal != 0) kill(child, signal);
+        if (signal != 0) {
+            kill(child, signal);
+        } else {
+            EXPECT_EQ(write(go[1], &byte, 1), 1);
+        }
+        close(go[1]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         if (signal == 0) {
@@ -285,7 +293,13 @@ TEST_F(Lines, PseudoTerminalCarriesALongBurstWholeAndInOrder) {
     a.attach_line(nullptr);
 }
 
+// A thread sanitizer starts a thread of its own with the process's first new thread: one made
+// and ended first keeps that one out of what a comparison of two sets sees.
 std::set<std::string> threads_of_this_process() {
+    [[maybe_unused]] static const bool sanitizer_thread_started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
     std::set<std::string> ids;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
         ids.insert(task.path().filename().string());

@@ -66,7 +66,9 @@ void remove_published_links() noexcept {
 }
 
 extern "C" void remove_links_and_end(int signal) {
+    const int saved = errno;
     remove_published_links();
+    errno = saved;
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }

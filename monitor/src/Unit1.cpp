@@ -393,7 +393,9 @@ void TForm1::FormActivate(TObject*) {
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
-    {
+    // A setting the registry cannot keep ends the settings, not the close; the system has
+    // said which and why.
+    try {
         auto registry = std::make_unique<TRegistry>();
         registry->SetRootKey(HKEY_CURRENT_USER);
         if (registry->OpenKey(kSettingsKey, true)) {
@@ -402,6 +404,7 @@ void TForm1::FormClose(TObject*, TCloseAction&) {
             registry->WriteBool("ModalShow", CheckBox3->Checked());
             registry->CloseKey();
         }
+    } catch (const ERegistryException&) {
     }
     if (N22->Checked() && DirectPort1 != nullptr && DirectPort1->OpenDriver()) {
         DirectPort1->SpeakerBeep(200, 150);

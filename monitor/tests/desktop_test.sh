@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # quillet as a user runs it: under Xvfb with the openbox window manager, driven by xdotool.
-#   desktop_test.sh QUILLET close-box|ctrl-x|menu-exit|no-driver
+#   desktop_test.sh QUILLET close-box|ctrl-x|menu-exit|no-driver|read-only|pty-file
+# read-only: the settings folder cannot be written, yet every close ends the program and stderr
+# says what was not kept; pty-file: a file stands where the pseudo-terminal's link should go,
+# and stays as it was.
 # Waits poll for windows and trace lines, so a loaded machine only makes the run longer.
 set -uo pipefail
 
@@ -24,6 +27,7 @@ program=""
 cleanup() {
     [ -n "$program" ] && kill "$program" 2>/dev/null
     [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    chmod -R u+w "$work" 2>/dev/null
     if [ "$failures" -eq 0 ] && [ -z "${QUILLET_DESKTOP_KEEP:-}" ]; then
         rm -rf "$work"
     else
@@ -85,7 +89,31 @@ for attempt in 1 2 3; do
 done
 [ -n "$wm" ] || fail "openbox did not start"
 
-(cd "$(dirname "$quillet")" && exec ./quillet) >"$work/quillet.txt" 2>&1 &
+registry=$work/windows/registry
+hive=$registry/user.hive
+settings='KIT REGISTRY HIVE 1
+[Quillet\user]
+"Speeker"=dword:00000001
+"DataControl"=dword:00000001
+"ModalShow"=dword:00000001'
+launch=(./quillet)
+if [ "$scenario" = read-only ]; then
+    mkdir -p "$registry"
+    printf '%s\n' "$settings" >"$hive"
+    if [ "$(id -u)" -ne 0 ]; then
+        chmod a-w "$registry" "$hive"
+    else  # root writes anywhere: a read-only mount of the folder, seen by quillet alone
+        readonly_mount="mount --bind '$registry' '$registry' && mount -o remount,bind,ro '$registry'"
+        unshare -m sh -c "$readonly_mount && ! touch '$registry/probe'" 2>/dev/null || {
+            echo "SKIP: no read-only mount here"
+            exit 77
+        }
+        launch=(unshare -m sh -c "$readonly_mount && exec ./quillet")
+    fi
+fi
+[ "$scenario" = pty-file ] && echo data >"$work/com1"
+
+(cd "$(dirname "$quillet")" && exec "${launch[@]}") >"$work/quillet.txt" 2>&1 &
 program=$!
 
 wait_for 120 has_window '^  QUILLET$' || fail "the main window did not show"
@@ -119,7 +147,7 @@ wait_for 30 test "$(popups)" -gt "$before" || fail "a click on the menu bar open
 xdotool key --clearmodifiers Escape
 
 xdotool windowactivate --sync "$main" key --clearmodifiers F4  # sounds off, saved at close
-if [ "$scenario" != no-driver ]; then
+if [ "$scenario" != no-driver ] && [ "$scenario" != pty-file ]; then
     # A register written through the menu's F12; the terminal opened on COM1 with Ins.
     xdotool key --clearmodifiers F12 Insert
     port=$(readlink -f "$work/com1")
@@ -129,7 +157,7 @@ fi
 
 shot before-close
 case "$scenario" in
-    ctrl-x) xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+x ;;
+    ctrl-x | pty-file) xdotool windowactivate --sync "$main" key --clearmodifiers ctrl+x ;;
     menu-exit)  # Файл, then its last item Выход
         before=$(popups)
         xdotool windowactivate --sync "$main" mousemove --window "$main" 20 10 click 1
@@ -152,8 +180,20 @@ if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/quillet.txt";
     fail "a sanitizer report:"
     cat "$work/quillet.txt"
 fi
-grep -q '"Speeker"=dword:0*0$' "$work/windows/registry/user.hive" ||
-    fail "the settings were not written: $(cat "$work/windows/registry/user.hive")"
+if [ "$scenario" = read-only ]; then
+    [ "$(cat "$hive")" = "$settings" ] || fail "the read-only settings changed: $(cat "$hive")"
+    [ "$(grep -c "not saved: $hive: " "$work/quillet.txt")" -eq 1 ] ||
+        fail "stderr did not say once which setting was not saved: $(cat "$work/quillet.txt")"
+else
+    grep -q '"Speeker"=dword:0*0$' "$hive" || fail "the settings were not written: $(cat "$hive")"
+fi
+if [ "$scenario" = pty-file ]; then
+    [ "$(cat "$work/com1")" = data ] || fail "the file at the link's place changed"
+    grep -q "link $work/com1 not made: it exists" "$work/quillet.txt" ||
+        fail "stderr did not name the file in the link's way: $(cat "$work/quillet.txt")"
+else
+    [ ! -e "$work/com1" ] && [ ! -L "$work/com1" ] || fail "the pseudo-terminal link stayed"
+fi
 [ "$(count "activate Form1")" -eq "$expected" ] || fail "the main window was activated again"
 
 [ "$failures" -eq 0 ] && echo "PASS $scenario"

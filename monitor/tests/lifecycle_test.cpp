@@ -1,4 +1,6 @@
 // Start-up, settings, close and the exception policy of the main window.
+#include <fstream>
+
 #include "fixture.h"
 
 namespace quillet_test {
@@ -83,6 +85,41 @@ TEST_F(QuilletTest, NoDriverLeavesInputForbiddenAndReadsZero) {
     EXPECT_EQ(Reads(), 0);
 }
 
+// A service database cut after a record's name: set aside with a word, and the driver service
+// is registered whole again, so the driver opens at once.
+TEST_F(QuilletTest, AHalfServiceRecordIsSetAsideAndTheDriverOpens) {
+    std::ofstream(windows_->root() / "services.db", std::ios::binary)
+        << "KIT SERVICE DATABASE 1\n[Dport]";
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Form1->N19->Caption(), "Закрыть драйвер");
+    EXPECT_EQ(Form1->StatusBar1->Panels()->Items(1)->Text(), "Ввод данных в регистры доступен");
+    EXPECT_NE(said.find("services.db could not be read"), std::string::npos) << said;
+}
+
+// Real ports asked for where their device does not open: as without a driver, and every
+// close path still ends the program.
+TEST_F(QuilletTest, RealPortsOutOfReachLeaveTheDriverClosed) {
+    ::setenv("KIT_HW_PORTS", "/nonexistent/kit-port", 1);
+    hw::reset_default_ports();
+    testing::internal::CaptureStderr();
+    Start();
+    Form1->Timer1->Fire();
+    Form1->Timer1->Fire();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Form1->N19->Caption(), "Открыть драйвер");
+    EXPECT_EQ(Form1->StatusBar1->Panels()->Items(1)->Text(), "Ввод данных в регистры запрещён");
+    EXPECT_EQ(Form1->Edit7->Text(), "$00");
+    EXPECT_NE(said.find("/nonexistent/kit-port: No such file or directory"), std::string::npos)
+        << said;
+    Form1->N6->Click();
+    ::unsetenv("KIT_HW_PORTS");
+    hw::reset_default_ports();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Form1->DirectPort1, nullptr);
+}
+
 struct StoredSettings {
     int speeker, dataControl, modalShow;  // -1: not stored
     friend void PrintTo(const StoredSettings& s, std::ostream* os) {
@@ -138,6 +175,26 @@ TEST_F(QuilletTest, FirstCloseWritesEverySettingAsOneAndPlaysTheFarewell) {
     EXPECT_EQ(Form1->DirectPort1, nullptr);
     EXPECT_FALSE(Form1->Timer1->Enabled());
     EXPECT_TRUE(Application->Terminated());
+}
+
+// A full disk under the settings: the close still ends the program, and stderr says what was
+// not kept and why.
+TEST_F(QuilletTest, ASettingThatCannotBeSavedDoesNotStopTheClose) {
+    Start();
+    Form1->N22->SetChecked(false);
+    win::testing::StderrPipe said;
+    {
+        win::testing::FullDisk full;
+        Form1->Close();
+    }
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Form1->DirectPort1, nullptr);
+    EXPECT_NE(said.text().find("HKEY_CURRENT_USER\\Quillet\\user\\Speeker not saved: " +
+                               (windows_->root() / "registry" / "user.hive").string() +
+                               ": File too large"),
+              std::string::npos)
+        << said.text();
+    EXPECT_EQ(Setting("Speeker"), -1);
 }
 
 TEST_F(QuilletTest, CloseWritesTheControlsStates) {

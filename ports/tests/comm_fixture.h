@@ -45,7 +45,13 @@ inline int CountEntries(const char* folder) {
     return n;
 }
 
+// The threads of this process. A thread sanitizer starts one of its own with the process's
+// first new thread: one made and ended first keeps that one out of what a count compares.
 inline int ThreadCount() {
+    [[maybe_unused]] static const bool sanitizer_thread_started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
     return CountEntries("/proc/self/task");
 }
 

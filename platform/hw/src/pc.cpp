@@ -1,10 +1,14 @@
 #include "hw/pc.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "hw/dev_port.h"
 #include "hw/loopback_plug.h"
@@ -143,16 +147,62 @@ Pc& reset_default_pc(const PcOptions& options) {
     return *g_pc;
 }
 
-bool real_ports_selected() {
-    return env("KIT_HW_PORTS") == "/dev/port";
+std::string real_ports_device() {
+    std::string device = env("KIT_HW_PORTS");
+    return device.starts_with('/') ? device : "";
 }
 
+bool real_ports_selected() {
+    return real_ports_device() == "/dev/port";
+}
+
+namespace {
+
+// The ports of a device that did not open.
+class UnreachablePorts final : public PortIo {
+  public:
+    explicit UnreachablePorts(int error) : error(error) {}
+    std::uint8_t in(std::uint16_t) override { return 0xFF; }
+    void out(std::uint16_t, std::uint8_t) override {}
+    const int error;
+};
+
+std::mutex g_ports_mutex;
+std::atomic<PortIo*> g_ports{nullptr};
+
+PortIo* choose_ports() {
+    const std::string device = real_ports_device();
+    if (device.empty()) return new DefaultBusPorts;
+    try {
+        return new DevPortIo(device);
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr,
+                     "%s: real ports: cannot open %s: %s (port access needs root); no port is "
+                     "reachable in this run\n",
+                     program_invocation_short_name, device.c_str(),
+                     std::strerror(e.code().value()));
+        return new UnreachablePorts(e.code().value());
+    }
+}
+
+}  // namespace
+
 PortIo& default_ports() {
-    static PortIo* const ports = []() -> PortIo* {
-        if (real_ports_selected()) return new DevPortIo("/dev/port");
-        return new DefaultBusPorts;
-    }();
-    return *ports;
+    if (PortIo* ports = g_ports.load(std::memory_order_acquire)) return *ports;
+    std::lock_guard lock(g_ports_mutex);
+    if (g_ports.load(std::memory_order_relaxed) == nullptr)
+        g_ports.store(choose_ports(), std::memory_order_release);
+    return *g_ports.load(std::memory_order_relaxed);
+}
+
+int real_ports_error() {
+    const auto* unreachable = dynamic_cast<const UnreachablePorts*>(&default_ports());
+    return unreachable != nullptr ? unreachable->error : 0;
+}
+
+void reset_default_ports() {
+    std::lock_guard lock(g_ports_mutex);
+    delete g_ports.exchange(nullptr);
 }
 
 }  // namespace hw

@@ -1,12 +1,22 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "hw/pty_line.h"
@@ -26,6 +36,96 @@ constexpr std::size_t kReadSize = 4096;
 
 [[noreturn]] void fail(const char* what) {
     throw std::system_error(errno, std::generic_category(), what);
+}
+
+// ---- the published links
+
+// The links of this process's lines, for removal at exit and on a signal, where only
+// async-signal-safe calls may touch them. A link whose path does not fit goes only with its line.
+struct PublishedLink {
+    enum State { kFree, kFilling, kPublished };
+    std::atomic<int> state{kFree};
+    char link[PATH_MAX];
+    char target[128];
+};
+PublishedLink g_links[8];
+
+// Removes link when it still points at target.
+void remove_if_ours(const char* link, const char* target) noexcept {
+    char now[sizeof PublishedLink::target];
+    const ssize_t n = ::readlink(link, now, sizeof now);
+    if (n > 0 && static_cast<std::size_t>(n) == std::strlen(target) &&
+        std::memcmp(now, target, static_cast<std::size_t>(n)) == 0)
+        ::unlink(link);
+}
+
+void remove_published_links() noexcept {
+    for (PublishedLink& l : g_links)
+        if (l.state.load(std::memory_order_acquire) == PublishedLink::kPublished)
+            remove_if_ours(l.link, l.target);
+}
+
+extern "C" void remove_links_and_end(int signal) {
+    const int saved = errno;
+    remove_published_links();
+    errno = saved;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void remove_links_when_the_process_ends() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit(remove_published_links);
+        for (int signal : {SIGTERM, SIGINT}) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+                old.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = remove_links_and_end;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+int publish(const std::string& link, const std::string& target) {
+    if (link.size() >= sizeof PublishedLink::link || target.size() >= sizeof PublishedLink::target)
+        return -1;
+    remove_links_when_the_process_ends();
+    for (int i = 0; i < static_cast<int>(std::size(g_links)); ++i) {
+        PublishedLink& l = g_links[i];
+        int free = PublishedLink::kFree;
+        if (!l.state.compare_exchange_strong(free, PublishedLink::kFilling)) continue;
+        std::memcpy(l.link, link.c_str(), link.size() + 1);
+        std::memcpy(l.target, target.c_str(), target.size() + 1);
+        l.state.store(PublishedLink::kPublished, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+// A link of ours from an earlier run: a symbolic link to a pseudo-terminal.
+bool earlier_link(const std::string& link) {
+    char target[sizeof PublishedLink::target];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    return n > 0 && std::string_view(target, static_cast<std::size_t>(n)).starts_with("/dev/pts/");
+}
+
+// Makes link point at target; the reason when it cannot be made.
+std::string make_link(const std::string& link, const std::string& target) {
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode) || !earlier_link(link))
+            return "it exists and is no earlier link to a pseudo-terminal, so it is left as it is";
+        if (::unlink(link.c_str()) != 0 && errno != ENOENT) return std::strerror(errno);
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
+    }
+    if (::symlink(target.c_str(), link.c_str()) != 0) return std::strerror(errno);
+    return {};
 }
 
 }  // namespace
@@ -53,8 +153,14 @@ PtyLine::PtyLine(Bus& bus, const std::string& link) : bus_(bus), link_(link) {
         throw std::system_error(err, std::generic_category(), "pipe2");
     }
     if (!link_.empty()) {
-        unlink(link_.c_str());
-        if (symlink(path_.c_str(), link_.c_str()) != 0) link_.clear();
+        if (const std::string problem = make_link(link_, path_); !problem.empty()) {
+            std::fprintf(
+                stderr, "%s: pseudo-terminal link %s not made: %s; the line's terminal is %s\n",
+                program_invocation_short_name, link_.c_str(), problem.c_str(), path_.c_str());
+            link_.clear();
+        } else {
+            link_slot_ = publish(link_, path_);
+        }
     }
     reader_ = std::thread([this] { read_loop(); });
 }
@@ -63,7 +169,8 @@ PtyLine::~PtyLine() {
     const char stop = 0;
     [[maybe_unused]] auto n = write(wake_[1], &stop, 1);
     if (reader_.joinable()) reader_.join();
-    if (!link_.empty()) unlink(link_.c_str());
+    if (link_slot_ >= 0) g_links[link_slot_].state.store(PublishedLink::kFree);
+    if (!link_.empty()) remove_if_ours(link_.c_str(), path_.c_str());
     close(wake_[0]);
     close(wake_[1]);
     close(master_);

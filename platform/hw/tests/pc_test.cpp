@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -143,6 +145,34 @@ TEST(DevPort, ReadsAndWritesAtThePortOffset) {
     EXPECT_EQ(bytes[0x3F8], '\x5A');
     std::filesystem::remove(path);
     EXPECT_THROW(hw::DevPortIo("/nonexistent/kit-ports"), std::system_error);
+}
+
+// KIT_HW_PORTS naming a device that does not open: said once with the reason, never opened
+// again, reads FFh, writes go nowhere, nothing raised.
+TEST(DevPort, ADeviceThatDoesNotOpenIsSaidOnceAndLeftAlone) {
+    struct Case {
+        std::string device;
+        int error;
+    };
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    for (const Case& c : {Case{"/nonexistent/kit-ports", ENOENT}, Case{folder, EISDIR}}) {
+        ::setenv("KIT_HW_PORTS", c.device.c_str(), 1);
+        hw::reset_default_ports();
+        testing::internal::CaptureStderr();
+        for (int tick = 0; tick < 100; ++tick) {
+            EXPECT_EQ(hw::default_ports().in(0x3FD), 0xFF);
+            hw::default_ports().out(0x3F8, 0x41);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(hw::real_ports_error(), c.error) << c.device;
+        EXPECT_FALSE(hw::real_ports_selected());
+        const std::string line = c.device + ": " + std::strerror(c.error);
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    }
+    ::unsetenv("KIT_HW_PORTS");
+    hw::reset_default_ports();
+    EXPECT_EQ(hw::real_ports_error(), 0);
 }
 
 // The monitor's poll on one thread, a serial driver's interrupt work on another, bytes

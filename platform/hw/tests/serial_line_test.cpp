@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -164,6 +168,102 @@ TEST_F(Lines, PseudoTerminalBothWays) {
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
+// What stands where the link should go: only nothing or an earlier link to a pseudo-terminal
+// gives way; anything else is left as it was and stderr names it and the reason.
+TEST_F(Lines, PseudoTerminalLinkReplacesOnlyAnEarlierLink) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("kit-hw-links-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a folder");
+    std::ofstream(folder / "notes.txt") << "data\n";
+    fs::create_symlink(folder / "notes.txt", folder / "other link");
+    fs::create_symlink("/dev/pts/987654", folder / "earlier link");
+    struct Case {
+        const char* name;
+        const char* reason;  // nullptr: the link is made
+    };
+    const Case cases[] = {
+        {"fresh", nullptr},
+        {"earlier link", nullptr},
+        {"notes.txt", "it exists and is no earlier link to a pseudo-terminal"},
+        {"a folder", "it exists and is no earlier link to a pseudo-terminal"},
+        {"other link", "it exists and is no earlier link to a pseudo-terminal"},
+        {"missing/link", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const fs::path link = folder / c.name;
+        testing::internal::CaptureStderr();
+        auto pty = hw::PtyLine::attach_to(a, link.string());
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(pty->path().empty());
+        if (c.reason == nullptr) {
+            EXPECT_EQ(fs::read_symlink(link).string(), pty->path()) << c.name;
+            EXPECT_EQ(said, "") << c.name;
+        } else {
+            EXPECT_NE(said.find(link.string() + " not made: " + c.reason), std::string::npos)
+                << said;
+            EXPECT_NE(said.find("the line's terminal is " + pty->path()), std::string::npos)
+                << said;
+        }
+        a.attach_line(nullptr);
+        pty.reset();
+        if (c.reason == nullptr) {
+            EXPECT_FALSE(fs::is_symlink(link)) << c.name;
+        }
+    }
+    std::ifstream notes(folder / "notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "data\n");
+    EXPECT_TRUE(fs::is_directory(folder / "a folder"));
+    EXPECT_EQ(fs::read_symlink(folder / "other link"), folder / "notes.txt");
+    fs::remove_all(folder);
+}
+
+// A line that lives to the end of the process, as the kit's PC does: its link goes at exit and
+// on SIGTERM and SIGINT.
+TEST_F(Lines, PseudoTerminalLinkGoesWhenTheProcessEnds) {
+    const std::string link =
+        (std::filesystem::temp_directory_path() / ("kit-hw-end-" + std::to_string(getpid())))
+            .string();
+    for (int signal : {0, SIGTERM, SIGINT}) {
+        int ready[2], go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            static hw::VirtualClock* clock = new hw::VirtualClock;
+            static hw::Bus* bus = new hw::Bus(*clock);
+            static hw::Uart16550* uart = new hw::Uart16550(*bus, 0x3F8);  // never destroyed
+            hw::PtyLine::attach_to(*uart, link);
+            char byte = 'x';
+            [[maybe_unused]] auto n = write(ready[1], &byte, 1);
+            if (signal == 0 && read(go[0], &byte, 1) == 1) std::exit(0);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        close(go[0]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << signal;
+        if (signal != 0) {
+            kill(child, signal);
+        } else {
+            EXPECT_EQ(write(go[1], &byte, 1), 1);
+        }
+        close(go[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (signal == 0) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink(link)) << signal;
+        std::filesystem::remove(link);
+    }
+}
+
 // A far end that writes far more than the line carries at once: every byte arrives, in order.
 TEST_F(Lines, PseudoTerminalCarriesALongBurstWholeAndInOrder) {
     auto pty = hw::PtyLine::attach_to(a);
@@ -193,7 +293,13 @@ TEST_F(Lines, PseudoTerminalCarriesALongBurstWholeAndInOrder) {
     a.attach_line(nullptr);
 }
 
+// A thread sanitizer starts a thread of its own with the process's first new thread: one made
+// and ended first keeps that one out of what a comparison of two sets sees.
 std::set<std::string> threads_of_this_process() {
+    [[maybe_unused]] static const bool sanitizer_thread_started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
     std::set<std::string> ids;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
         ids.insert(task.path().filename().string());

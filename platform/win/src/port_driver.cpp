@@ -1,6 +1,7 @@
 // The port driver: its device on the NT kinds, its VxD on the others, and the two byte
 // requests it answers from the PC's ports.
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -46,7 +47,25 @@ HANDLE fail(DWORD error) {
 
 std::atomic<unsigned long> driver_opens{0};
 
+// The driver cannot reach ports that the host refused.
+std::optional<DWORD> ports_refused() {
+    switch (hw::real_ports_error()) {
+        case 0:
+            return std::nullopt;
+        case ENOENT:
+        case ENOTDIR:
+            return ERROR_FILE_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        default:
+            return ERROR_GEN_FAILURE;
+    }
+}
+
 HANDLE insert(std::shared_ptr<PortDriverObject> object) {
+    if (std::optional<DWORD> refused = ports_refused()) return fail(*refused);
     HANDLE handle = InsertHandle(std::move(object));
     if (handle == nullptr) return fail(ERROR_NOT_ENOUGH_MEMORY);
     ++driver_opens;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -82,8 +83,10 @@ Stamp stamp_of(const std::filesystem::path& path) {
 
 struct Hive {
     std::filesystem::path file;
+    const char* name = "";  // of its predefined key
     Key root;
     Stamp stamp;
+    bool failure_told = false;  // since the last save that succeeded
 };
 
 std::mutex registry_mutex;  // guards every hive and every key in them
@@ -316,9 +319,10 @@ bool parse_hive(std::string_view content, Key& root) {
     return true;
 }
 
-std::shared_ptr<Hive> load_hive(const std::filesystem::path& file) {
+std::shared_ptr<Hive> load_hive(const std::filesystem::path& file, const char* name) {
     auto hive = std::make_shared<Hive>();
     hive->file = file;
+    hive->name = name;
     if (std::optional<std::string> content = ReadWholeFile(file)) {
         if (!parse_hive(*content, hive->root)) {
             SetAside(file);
@@ -329,9 +333,21 @@ std::shared_ptr<Hive> load_hive(const std::filesystem::path& file) {
     return hive;
 }
 
-bool save_hive(Hive& hive) {
-    bool saved = ReplaceFile(hive.file, format_hive(hive.root));
+// A save that fails for what the program asked (what: the key or value) is said on stderr,
+// once until a save succeeds again; the system's own values are kept quietly.
+bool save_hive(Hive& hive, const std::string& what = {}) {
+    int error = 0;
+    const bool saved = ReplaceFile(hive.file, format_hive(hive.root), &error);
     hive.stamp = stamp_of(hive.file);
+    if (saved) {
+        hive.failure_told = false;
+    } else if (!what.empty() && !hive.failure_told) {
+        hive.failure_told = true;
+        std::fprintf(stderr,
+                     "%s: %s not saved: %s: %s (no change to %s is kept while this lasts)\n",
+                     program_invocation_short_name, what.c_str(), hive.file.c_str(),
+                     std::strerror(error), hive.name);
+    }
     return saved;
 }
 
@@ -430,7 +446,8 @@ std::shared_ptr<Hive> current_hive(bool machine) {
     std::filesystem::path file =
         emu::Root() / "registry" / (machine ? "machine.hive" : "user.hive");
     std::shared_ptr<Hive>& hive = hives()[file.string()];
-    if (!hive || hive->stamp != stamp_of(file)) hive = load_hive(file);
+    if (!hive || hive->stamp != stamp_of(file))
+        hive = load_hive(file, machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER");
     if (machine && apply_system_values(hive->root)) save_hive(*hive);
     return hive;
 }
@@ -439,30 +456,33 @@ std::shared_ptr<Hive> current_hive(bool machine) {
 
 class KeyObject final : public KernelObject {
   public:
-    KeyObject(std::shared_ptr<Hive> hive, Key* key, REGSAM access)
-        : hive(std::move(hive)), key(key), access(access) {}
+    KeyObject(std::shared_ptr<Hive> hive, Key* key, REGSAM access, std::string path)
+        : hive(std::move(hive)), key(key), access(access), path(std::move(path)) {}
     HandleKind Kind() const override { return HandleKind::RegistryKey; }
 
     std::shared_ptr<Hive> hive;
     Key* key;
     REGSAM access;
+    std::string path;  // from the predefined key, for messages
 };
 
 struct Target {
     std::shared_ptr<Hive> hive;
     Key* key = nullptr;
     REGSAM access = 0;
+    std::string path;
 };
 
 std::optional<Target> resolve(HKEY handle) {
     if (handle == HKEY_CURRENT_USER || handle == HKEY_LOCAL_MACHINE) {
         std::shared_ptr<Hive> hive = current_hive(handle == HKEY_LOCAL_MACHINE);
         Key* root = &hive->root;
-        return Target{std::move(hive), root, KEY_ALL_ACCESS};
+        std::string path = hive->name;
+        return Target{std::move(hive), root, KEY_ALL_ACCESS, std::move(path)};
     }
     auto object = LookupHandleAs<KeyObject>(reinterpret_cast<HANDLE>(handle));
     if (!object) return std::nullopt;
-    return Target{object->hive, object->key, object->access};
+    return Target{object->hive, object->key, object->access, object->path};
 }
 
 bool predefined(HKEY key) {
@@ -490,19 +510,29 @@ LONG open_or_create(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, bool create, 
     if (key->depth + parts.size() > kMaxDepth) {
         return create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
     }
-    bool created = false;
+    Key* first_made_in = nullptr;  // the parent of the first key made, which holds the rest
+    std::string key_path = target->path;
     for (const std::string& part : parts) {
         Key* next = key->child(part);
         if (next == nullptr) {
             if (!create) return ERROR_FILE_NOT_FOUND;
             if ((target->access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
+            if (first_made_in == nullptr) first_made_in = key;
             next = key->make_child(part);
-            created = true;
         }
         key = next;
+        key_path += '\\';
+        key_path += part;
     }
-    if (created && !save_hive(*target->hive)) return ERROR_CANTWRITE;
-    HANDLE handle = InsertHandle(std::make_shared<KeyObject>(target->hive, key, samDesired));
+    const bool created = first_made_in != nullptr;
+    if (created && !save_hive(*target->hive, key_path)) {
+        // Nothing of a key that could not be kept stays behind.
+        first_made_in->by_name.erase(Upper(first_made_in->keys.back()->name));
+        first_made_in->keys.pop_back();
+        return ERROR_CANTWRITE;
+    }
+    HANDLE handle = InsertHandle(
+        std::make_shared<KeyObject>(target->hive, key, samDesired, std::move(key_path)));
     if (handle == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
     *phkResult = reinterpret_cast<HKEY>(handle);
     if (lpdwDisposition != nullptr) {
@@ -561,13 +591,22 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
     if ((target->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
     std::string name = lpValueName != nullptr ? lpValueName : "";
     Value fresh{name, dwType, std::vector<BYTE>(lpData, lpData + cbData)};
+    std::optional<Value> before;
     if (Value* v = target->key->value(name)) {
+        before = *v;
         v->type = fresh.type;
         v->data = std::move(fresh.data);
     } else {
         target->key->values.push_back(std::move(fresh));
     }
-    return save_hive(*target->hive) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    if (save_hive(*target->hive, target->path + "\\" + name)) return ERROR_SUCCESS;
+    // A value that could not be kept leaves the key as it was.
+    if (before) {
+        *target->key->value(name) = std::move(*before);
+    } else {
+        target->key->values.pop_back();
+    }
+    return ERROR_CANTWRITE;
 }
 
 LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,

@@ -1,5 +1,6 @@
 #include "win/services.h"
 
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -71,23 +72,34 @@ std::optional<DWORD> parse_number(const std::string& text) {
     return static_cast<DWORD>(value);
 }
 
+// The fields every record carries, as format writes them.
+constexpr const char* kFields[] = {"display", "type",  "start",   "error",
+                                   "image",   "state", "deleted", "device"};
+
+// A record without all its fields (a file cut short) is damaged like any other.
 std::optional<Database> parse(std::string_view content) {
     std::size_t pos = 0;
     std::string_view line;
     if (!NextLine(content, pos, line) || line != kMagic) return std::nullopt;
     Database db;
+    unsigned fields = 0;  // of the last record, one bit per entry of kFields
+    constexpr unsigned kWhole = (1u << std::size(kFields)) - 1;
     while (NextLine(content, pos, line)) {
         if (line.empty()) continue;
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) return std::nullopt;
+            if (!db.empty() && fields != kWhole) return std::nullopt;
             db.push_back({});
             db.back().name = line.substr(1, line.size() - 2);
+            fields = 0;
             continue;
         }
         std::size_t eq = line.find('=');
         if (db.empty() || eq == std::string::npos) return std::nullopt;
         const std::string key(line.substr(0, eq));
         const std::string value(line.substr(eq + 1));
+        for (std::size_t i = 0; i < std::size(kFields); ++i)
+            if (key == kFields[i]) fields |= 1u << i;
         ServiceRecord& r = db.back();
         if (key == "display") {
             r.display = value;
@@ -115,6 +127,7 @@ std::optional<Database> parse(std::string_view content) {
             }
         }
     }
+    if (!db.empty() && fields != kWhole) return std::nullopt;
     return db;
 }
 

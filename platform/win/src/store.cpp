@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -43,25 +44,30 @@ bool NextLine(std::string_view content, std::size_t& pos, std::string_view& line
     return true;
 }
 
-bool ReplaceFile(const fs::path& path, const std::string& content) {
+bool ReplaceFile(const fs::path& path, const std::string& content, int* error) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     fs::path temporary = path;
     temporary += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    auto failed = [&](int err) {
+        ::unlink(temporary.c_str());
+        if (error != nullptr) *error = err;
         return false;
+    };
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return failed(errno);
+    for (std::size_t done = 0; done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return failed(err);
+        }
+        done += static_cast<std::size_t>(n);
     }
+    if (::close(fd) != 0) return failed(errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return failed(errno);
     return true;
 }
 

@@ -15,8 +15,10 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // false at the end of content.
 bool NextLine(std::string_view content, std::size_t& pos, std::string_view& line);
 
-// Writes a temporary file beside path and renames it over path.
-bool ReplaceFile(const std::filesystem::path& path, const std::string& content);
+// Writes a temporary file beside path and renames it over path. On failure error, when given,
+// takes the errno of the step that failed.
+bool ReplaceFile(const std::filesystem::path& path, const std::string& content,
+                 int* error = nullptr);
 
 // Renames a file that cannot be parsed to path + ".corrupt-N" and says so on stderr.
 void SetAside(const std::filesystem::path& path);

@@ -212,6 +212,30 @@ TEST_F(PortDriver, OtherCodesAndSizesAreInvalidParameters) {
     CloseHandle(event);
 }
 
+// KIT_HW_PORTS naming a device that does not open: neither the device nor the VxD opens, the
+// host's device is tried once, and nothing is ever raised.
+TEST_F(PortDriver, RealPortsOutOfReachKeepTheDriverClosed) {
+    ::setenv("KIT_HW_PORTS", "/nonexistent/kit-port", 1);
+    hw::reset_default_ports();
+    start_service();
+    windows.put_driver("dport.vxd", "C:\\WINDOWS\\SYSTEM\\dport.vxd");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        SetLastError(0);
+        EXPECT_EQ(open_device("\\\\.\\Dport"), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    }
+    windows.set_version("98");
+    EXPECT_EQ(open_vxd("\\\\.\\C:\\WINDOWS\\SYSTEM\\dport.vxd"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ::unsetenv("KIT_HW_PORTS");
+    hw::reset_default_ports();
+    EXPECT_EQ(said.find("cannot open /nonexistent/kit-port: No such file or directory"),
+              said.rfind("cannot open /nonexistent/kit-port: No such file or directory"));
+    EXPECT_NE(said.find("needs root"), std::string::npos) << said;
+}
+
 class Vxd : public PortDriver {};
 
 TEST_F(Vxd, OpensFromTheSystemFolderOnThe9xKinds) {

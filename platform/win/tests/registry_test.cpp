@@ -183,6 +183,57 @@ TEST(Registry, AKeyOpenedForReadingCannotBeWritten) {
     RegCloseKey(key);
 }
 
+// A full disk: the failed key and values are not kept in memory either, and stderr names what
+// was lost, the hive file and the system's reason, once until a save succeeds again.
+TEST(Registry, WhatCannotBeSavedIsNotKeptAndSaidOnce) {
+    EmulatedWindows windows;
+    HKEY key = create_key(HKEY_CURRENT_USER, "Quillet\\user");
+    ASSERT_EQ(set_dword(key, "Speeker", 1), ERROR_SUCCESS);
+    const fs::path hive = windows.root() / "registry" / "user.hive";
+    const std::string saved = file_text(hive);
+    win::testing::StderrPipe said;
+    {
+        win::testing::FullDisk full;
+        HKEY made = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Fresh\\Deeper", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &made, nullptr),
+                  ERROR_CANTWRITE);
+        EXPECT_EQ(set_dword(key, "Speeker", 0), ERROR_CANTWRITE);
+        EXPECT_EQ(set_dword(key, "DataControl", 0), ERROR_CANTWRITE);
+    }
+    const std::string text = said.text();
+    EXPECT_NE(text.find("HKEY_CURRENT_USER\\Fresh\\Deeper not saved: " + hive.string() +
+                        ": File too large"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("not saved"), text.rfind("not saved")) << "said more than once: " << text;
+
+    HKEY fresh = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Fresh", 0, KEY_READ, &fresh), ERROR_FILE_NOT_FOUND);
+    DWORD value = 7, size = sizeof value;
+    EXPECT_EQ(
+        RegQueryValueExA(key, "Speeker", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+    size = sizeof value;
+    EXPECT_EQ(RegQueryValueExA(key, "DataControl", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(file_text(hive), saved);
+
+    // Saved again, then full again: said again.
+    EXPECT_EQ(set_dword(key, "ModalShow", 1), ERROR_SUCCESS);
+    win::testing::StderrPipe again;
+    {
+        win::testing::FullDisk full;
+        EXPECT_EQ(set_dword(key, "ModalShow", 0), ERROR_CANTWRITE);
+    }
+    EXPECT_NE(again.text().find("HKEY_CURRENT_USER\\Quillet\\user\\ModalShow not saved: "),
+              std::string::npos)
+        << again.text();
+    RegCloseKey(key);
+}
+
 TEST(Registry, CorruptHiveIsKeptAsideAndAnEmptyOneTakesItsPlace) {
     EmulatedWindows windows;
     HKEY key = create_key(HKEY_CURRENT_USER, "Quillet\\user");

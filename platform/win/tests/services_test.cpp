@@ -191,6 +191,41 @@ TEST_F(Services, CorruptDatabaseIsSetAsideAndStartsEmpty) {
     CloseServiceHandle(service);
 }
 
+// A database cut short: a record without all its fields is set aside like any damage, and the
+// service can be registered whole again.
+TEST(ServiceDatabase, ARecordMissingFieldsSetsItAside) {
+    const std::string whole =
+        "[Dport]\ndisplay=Dport\ntype=1\nstart=3\nerror=1\nimage=C:\\WINDOWS\\SYSTEM32\\Dport.sys\n"
+        "state=stopped\ndeleted=0\ndevice=\n";
+    const std::string cases[] = {
+        "[Dport]",
+        "[Dport]\n",
+        whole.substr(0, whole.find("image=")),
+        whole + "[Other]\ndisplay=Other\n",
+    };
+    for (const std::string& body : cases) {
+        EmulatedWindows windows;
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        const std::string content = "KIT SERVICE DATABASE 1\n" + body;
+        std::ofstream(windows.root() / "services.db", std::ios::binary) << content;
+        testing::internal::CaptureStderr();
+        SetLastError(0);
+        EXPECT_EQ(OpenServiceA(manager, "Dport", SERVICE_ALL_ACCESS), nullptr) << body;
+        EXPECT_EQ(GetLastError(), ERROR_SERVICE_DOES_NOT_EXIST);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const fs::path aside = windows.root() / "services.db.corrupt-1";
+        EXPECT_NE(said.find("services.db could not be read; kept as " + aside.string()),
+                  std::string::npos)
+            << said;
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), content);
+        SC_HANDLE service = create_driver(manager, "Dport");
+        EXPECT_NE(service, nullptr) << body;
+        CloseServiceHandle(service);
+        CloseServiceHandle(manager);
+    }
+}
+
 // What an edit of the database in a Windows editor leaves: every line ends in CR LF.
 TEST_F(Services, DatabaseWithCrLfLinesIsReadAndWrittenBackWithLf) {
     std::ofstream(windows.root() / "services.db", std::ios::binary)

@@ -85,9 +85,19 @@ Pc& default_pc();
 Pc& reset_default_pc(const PcOptions& options);
 
 // The ports the kit's programs use. KIT_HW_PORTS=/dev/port selects the real ports of this
-// machine (needs root; never in tests); otherwise, and by default, the bus of default_pc().
-// Decided on first use.
+// machine (needs root; never in tests); another absolute path there stands in for that device
+// (trials and tests: a missing or refused device). Otherwise, and by default, the bus of
+// default_pc(). Decided on first use, when the device is also opened, once: a device that
+// does not open is said on stderr, its ports read FFh and take no writes.
 PortIo& default_ports();
+// The device KIT_HW_PORTS names, or "" for the simulated PC.
+std::string real_ports_device();
+// KIT_HW_PORTS=/dev/port: this machine's own ports, and so its own serial ports.
 bool real_ports_selected();
+// The errno with which the device of the real ports did not open, else 0.
+int real_ports_error();
+// Tests: the next use decides again from the environment; call while no other thread uses
+// the ports.
+void reset_default_ports();
 
 }  // namespace hw

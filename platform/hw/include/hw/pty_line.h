@@ -16,7 +16,11 @@ namespace hw {
 class PtyLine final : public SerialLine {
   public:
     // Opens a pseudo-terminal, attaches it to uart and, when link is not empty, publishes the
-    // terminal's path as a symbolic link there (replacing an old link). Throws std::system_error.
+    // terminal's path as a symbolic link there. The link takes the place of nothing or of an
+    // earlier link to a pseudo-terminal only; when it cannot be made, stderr says why and
+    // names the terminal, and the line works without it. The link goes with the line, at the
+    // process's exit and on SIGTERM and SIGINT (where those are not handled otherwise).
+    // Throws std::system_error when no pseudo-terminal opens.
     static std::shared_ptr<PtyLine> attach_to(Uart16550& uart, const std::string& link = {});
 
     PtyLine(Bus& bus, const std::string& link);
@@ -35,7 +39,8 @@ class PtyLine final : public SerialLine {
 
     Bus& bus_;
     std::string path_;
-    std::string link_;
+    std::string link_;  // empty when none was made
+    int link_slot_ = -1;
     int master_ = -1;
     int slave_ = -1;
     int wake_[2] = {-1, -1};

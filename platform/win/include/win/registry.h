@@ -1,6 +1,9 @@
 // The registry: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, each kept as a hive file in the
 // emulated root. Every change is written at once (a temporary file renamed over the hive). A
-// hive file that cannot be parsed is kept aside and an empty hive takes its place.
+// change the hive file cannot take (a full or read-only disk) is not kept: the call gives
+// ERROR_CANTWRITE and stderr names the key or value, the file and the system's reason, once
+// until a save of that hive succeeds again. A hive file that cannot be parsed is kept aside
+// and an empty hive takes its place.
 //
 // HKEY_LOCAL_MACHINE always holds, as the running system would:
 //   HARDWARE\DEVICEMAP\SERIALCOMM                  "\Device\Serial0".. = "COM1".. for each COM

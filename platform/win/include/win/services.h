@@ -2,6 +2,8 @@
 //
 // The database lives in the emulated root, so a service left registered and running by one run
 // is found registered and running by the next (until the root is wiped, as a restart would).
+// A database that cannot be read, a record without all its fields among it, is kept aside
+// (stderr names the copy) and an empty one takes its place.
 // A kernel driver's start checks its image: missing gives ERROR_FILE_NOT_FOUND, a file that is
 // not a kernel stand-in driver ERROR_BAD_EXE_FORMAT. On the 9x kinds there is no service
 // manager: OpenSCManagerA fails with ERROR_CALL_NOT_IMPLEMENTED.

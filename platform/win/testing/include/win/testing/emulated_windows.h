@@ -5,8 +5,12 @@
 // removes both folders. Main thread only; one at a time.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +102,64 @@ class EmulatedWindows {
     std::filesystem::path base_;
     std::filesystem::path previous_cwd_;
     std::vector<unsigned> com_ports_;
+};
+
+// A full disk for the life of the object, also for root: no file of this process grows, a
+// write fails with EFBIG ("File too large"). Main thread only; one at a time.
+class FullDisk {
+  public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = before_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    rlimit before_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// What this process writes to stderr while the object lives, through a pipe (a file to catch
+// it would not grow under FullDisk). For short texts: the pipe is read only at the end.
+class StderrPipe {
+  public:
+    StderrPipe() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        if (::pipe(ends_) == 0) ::dup2(ends_[1], 2);
+    }
+    ~StderrPipe() { text(); }
+    StderrPipe(const StderrPipe&) = delete;
+    StderrPipe& operator=(const StderrPipe&) = delete;
+
+    // Ends the capture and gives what was written.
+    const std::string& text() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+            ::close(ends_[1]);
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(ends_[0], buffer, sizeof buffer)) > 0;)
+                text_.append(buffer, static_cast<std::size_t>(n));
+            ::close(ends_[0]);
+        }
+        return text_;
+    }
+
+  private:
+    int saved_ = -1;
+    int ends_[2] = {-1, -1};
+    std::string text_;
 };
 
 }  // namespace win::testing

@@ -4,15 +4,19 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <filesystem>
 
+#include "box_windows.h"
 #include "qt_util.h"
 #include "vcl/box_answerer.h"
 #include "vcl/forms.h"
@@ -54,6 +58,29 @@ QStringList QtFilters(const String& filter) {
     return result;
 }
 
+// Qt's own dialog (the system's would ignore the window's flags), placed as every box is.
+template <class Dialog>
+void PrepareDialog(Dialog& dialog) {
+    dialog.setOption(Dialog::DontUseNativeDialog);
+    KeepAboveStayOnTopForms(&dialog);
+}
+
+// The family's own name of the style nearest to the font's weight and slant. The dialog finds
+// the font's style by that name (a style named by weight alone is in the user's language).
+QString StyleOf(const QString& family, const QFont& font) {
+    QString best;
+    int bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != font.italic()) continue;
+        const int distance = std::abs(QFontDatabase::weight(family, style) - font.weight());
+        if (best.isEmpty() || distance < bestDistance) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 String TOpenDialog::WithDefaultExt(const String& name) const {
@@ -68,7 +95,8 @@ bool TOpenDialog::Execute() {
     if (Respond(Saving() ? Testing::BoxKind::Save : Testing::BoxKind::Open, this, Title, accepted))
         return accepted;
     Application->Initialize();
-    QFileDialog dialog;
+    QFileDialog dialog(BoxOwnerWindow());
+    PrepareDialog(dialog);
     dialog.setWindowTitle(ToQ(Title));
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -98,10 +126,18 @@ bool TFontDialog::Execute() {
     bool accepted = false;
     if (Respond(Testing::BoxKind::Font, this, "", accepted)) return accepted;
     Application->Initialize();
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, ToQPointFont(*font_));
-    if (!ok) return false;
-    FromQFont(chosen, *font_);
+    // The dialog lists the installed families: a name that is none of them is shown as the
+    // family the screen uses for it, and stays when that family is confirmed.
+    QFont shown = ToQPointFont(*font_);
+    const QString family = QFontInfo(shown).family();
+    shown.setFamily(family);
+    shown.setStyleName(StyleOf(family, shown));
+    QFontDialog dialog(shown, BoxOwnerWindow());
+    PrepareDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const String name = font_->Name();
+    FromQFont(dialog.selectedFont(), *font_);
+    if (dialog.selectedFont().family() == family) font_->SetName(name);
     return true;
 }
 
@@ -109,9 +145,10 @@ bool TColorDialog::Execute() {
     bool accepted = false;
     if (Respond(Testing::BoxKind::Color, this, "", accepted)) return accepted;
     Application->Initialize();
-    const QColor chosen = QColorDialog::getColor(ToQColor(Color));
-    if (!chosen.isValid()) return false;
-    Color = FromQColor(chosen);
+    QColorDialog dialog(ToQColor(Color), BoxOwnerWindow());
+    PrepareDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) return false;
+    Color = FromQColor(dialog.selectedColor());
     return true;
 }
 
@@ -201,6 +238,7 @@ bool TFindDialog::Execute() {
         QObject::connect(window_, &QObject::destroyed, window_, [this] { window_ = nullptr; });
     }
     window_->Prepare();
+    KeepAboveStayOnTopForms(window_);
     showing_ = true;
     window_->show();
     return true;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "box_windows.h"
 #include "edit_control.h"
 #include "frame_pacing.h"
 #include "qt_util.h"
@@ -344,7 +345,8 @@ int TApplication::MessageBox(const String& text, const String& caption, int flag
         return request.result;
     }
     Initialize();
-    QMessageBox box;
+    QMessageBox box(BoxOwnerWindow());
+    KeepAboveStayOnTopForms(&box);
     box.setWindowTitle(ToQ(caption));
     box.setText(ToQ(text));
     switch (flags & 0xF0) {
@@ -461,6 +463,19 @@ void TApplication::RegisterTimer(TTimer* timer) {
 
 void TApplication::UnregisterTimer(TTimer* timer) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+QWidget* BoxOwnerWindow() {
+    if (TCustomForm* modal = TopModalForm()) return modal->Widget();
+    if (TCustomForm* active = Screen->ActiveForm(); active != nullptr && active->Visible())
+        return active->Widget();
+    return nullptr;
+}
+
+void KeepAboveStayOnTopForms(QWidget* window) {
+    const bool onTop = StayOnTopFormShown();
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
 void ShowMessage(const String& text) {

@@ -3,6 +3,7 @@
 #include <jpeglib.h>
 
 #include <QElapsedTimer>
+#include <QFontDialog>
 #include <QImage>
 #include <QThread>
 #include <atomic>
@@ -111,6 +112,39 @@ TEST_F(ComponentsTest, FontAndColourDialogsAnswerThroughTheResponder) {
     EXPECT_TRUE(font->Execute());
     EXPECT_EQ(font->Font()->Name(), "Arial");
     EXPECT_TRUE(font->Font()->Style().Contains(fsBold));
+}
+
+// The dialog shows the font as it is, its style included, so OK without a change keeps it.
+TEST_F(ComponentsTest, TheFontDialogStartsAtTheFontAndOkWithoutAChangeKeepsIt) {
+    OpenRealBoxes();
+    auto* dialog = new TFontDialog(Application);
+    const struct {
+        const char* name;
+        int size;
+        TFontStyles style;
+    } fonts[] = {
+        {"Arial", 10, {fsBold}},
+        {"MS Sans Serif", 8, {}},
+        {"Arial", 12, {fsBold, fsItalic}},
+        {"Courier New", 9, {fsItalic}},
+    };
+    for (const auto& f : fonts) {
+        dialog->Font()->SetName(f.name);
+        dialog->Font()->SetSize(f.size);
+        dialog->Font()->SetStyle(f.style);
+        QFont shown;
+        WhenDialogOpens([&shown](QDialog* window) {
+            shown = static_cast<QFontDialog*>(window)->currentFont();
+            window->accept();
+        });
+        ASSERT_TRUE(dialog->Execute()) << f.name;
+        EXPECT_EQ(shown.bold(), f.style.Contains(fsBold)) << f.name;
+        EXPECT_EQ(shown.italic(), f.style.Contains(fsItalic)) << f.name;
+        EXPECT_EQ(shown.pointSize(), f.size) << f.name;
+        EXPECT_EQ(dialog->Font()->Name(), f.name);
+        EXPECT_EQ(dialog->Font()->Size(), f.size) << f.name;
+        EXPECT_TRUE(dialog->Font()->Style() == f.style) << f.name;
+    }
 }
 
 TEST_F(ComponentsTest, AnUnexpectedBoxFailsTheTest) {

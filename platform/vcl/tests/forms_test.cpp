@@ -1,18 +1,22 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "vcl/actnlist.h"
 #include "vcl/buttons.h"
 #include "vcl/comctrls.h"
+#include "vcl/dialogs.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
 #include "vcl_fixture.h"
+#include "win/user.h"
 
 namespace {
 
@@ -158,6 +162,84 @@ TEST_F(FormsTest, AModalFormShownOverAStayOnTopFormStaysOnTopToo) {
     dialog->ShowModal();
     EXPECT_FALSE(onTop) << "no stay-on-top form is shown";
     EXPECT_TRUE(main->Visible());
+}
+
+// What a box or dialog window showed when it opened: whether it stays on top, and its owner.
+struct BoxWindow {
+    bool opened = false;
+    bool onTop = false;
+    QWidget* owner = nullptr;
+};
+
+BoxWindow Look(const QWidget* window) {
+    return {true, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), window->parentWidget()};
+}
+
+// Runs open, which opens a modal box or dialog, and cancels the box once it is up.
+BoxWindow OpenAndCancel(const std::function<void()>& open) {
+    BoxWindow seen;
+    WhenDialogOpens([&seen](QDialog* dialog) {
+        seen = Look(dialog);
+        dialog->reject();
+    });
+    open();
+    return seen;
+}
+
+TEST_F(FormsTest, BoxesAndDialogsOpenAboveAShownStayOnTopFormAndBelongToTheActiveForm) {
+    TForm* main = NewForm();
+    TForm* splash = NewForm(false);
+    splash->SetFormStyle(fsStayOnTop);
+    auto* open = new TOpenDialog(main);
+    auto* save = new TSaveDialog(main);
+    auto* font = new TFontDialog(main);
+    auto* color = new TColorDialog(main);
+    auto* find = new TFindDialog(main);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } boxes[] = {
+        {"message box", [] { Application->MessageBox("Текст", "QUILLET", 0x40); }},
+        {"ShowMessage", [] { ShowMessage("Ошибка удаления !"); }},
+        {"MessageBoxA", [] { MessageBoxA(nullptr, "Текст", "QUILLET", MB_OK); }},
+        {"open dialog", [open] { open->Execute(); }},
+        {"save dialog", [save] { save->Execute(); }},
+        {"font dialog", [font] { font->Execute(); }},
+        {"colour dialog", [color] { color->Execute(); }},
+    };
+    OpenRealBoxes();
+    for (const bool splashShown : {true, false}) {
+        if (splashShown)
+            splash->Show();
+        else
+            splash->Hide();
+        QWidget* active = Screen->ActiveForm()->Widget();
+        for (const auto& box : boxes) {
+            const BoxWindow seen = OpenAndCancel(box.open);
+            ASSERT_TRUE(seen.opened) << box.name;
+            EXPECT_EQ(seen.onTop, splashShown) << box.name;
+            EXPECT_EQ(seen.owner, active) << box.name;
+        }
+        find->Execute();
+        const auto windows = QApplication::topLevelWidgets();
+        const auto findWindow = std::find_if(windows.begin(), windows.end(), [](QWidget* w) {
+            return w->isVisible() && w->windowTitle() == QStringLiteral("Найти");
+        });
+        ASSERT_NE(findWindow, windows.end());
+        EXPECT_EQ(Look(*findWindow).onTop, splashShown) << "find dialog";
+        find->CloseDialog();
+    }
+
+    // Opened from a modal form, a box belongs to it.
+    TForm* dialog = NewForm(false);
+    BoxWindow seen;
+    QTimer::singleShot(0, [&] {
+        seen = OpenAndCancel([] { ShowMessage("Выход ! "); });
+        dialog->SetModalResult(mrOk);
+    });
+    dialog->ShowModal();
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.owner, dialog->Widget());
 }
 
 // A component that says when it is freed, and what it still finds.

@@ -16,7 +16,9 @@
 //   - a modal form shown while a stay-on-top form is visible stays on top too;
 //   - message boxes (ShowMessage, Application->MessageBox) and the common dialogs (open, save,
 //     font, colour, find) are no forms: neither showing nor closing them changes the active
-//     form, and switching to another application does not either.
+//     form, and switching to another application does not either. They belong to the window of
+//     the innermost modal form, else of the active form, and they too stay on top while a
+//     stay-on-top form is visible.
 //
 // Differs from the library it stands in for: forms are built in code (no form files); the
 // active form is the library's own record, not the window system's focus.

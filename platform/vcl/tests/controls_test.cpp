@@ -245,6 +245,38 @@ TEST_F(ControlsTest, ComboBoxRunsOnChangeForTheUserOnly) {
     EXPECT_EQ(combo->Text(), "7");
 }
 
+// Qt takes an edit text that matches an item for a choice when the box loses the focus or
+// gets Enter; the system's combo box reports neither, and an arrow key is a choice.
+TEST_F(ControlsTest, AComboBoxLosingTheFocusOrTakingEnterChoosesNothing) {
+    TForm* form = NewForm();
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->SetBounds(8, 8, 70, 21);
+    for (const char* item : {"CTS", "RTS", "DTR", "Нет", "Прогр."}) combo->Items()->Add(item);
+    combo->SetText("CTS");
+    auto* send = new TEdit(form);
+    send->SetParent(form);
+    send->SetBounds(8, 40, 150, 21);
+    std::vector<String> changes;
+    combo->OnChange = [&](TObject*) { changes.push_back(combo->Text()); };
+
+    Testing::SystemClick(combo->KeyWidget());
+    ASSERT_TRUE(combo->KeyWidget()->hasFocus());
+    Testing::SystemClick(send->Widget());
+    ASSERT_TRUE(send->Widget()->hasFocus());
+    Testing::SystemClick(combo->KeyWidget());
+    Testing::SystemKey(combo->KeyWidget(), 13);
+    Testing::SystemClick(send->Widget());
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "CTS");
+
+    Testing::SystemKey(combo->KeyWidget(), 40);  // Down
+    Testing::SystemKey(combo->KeyWidget(), 40);
+    EXPECT_EQ(changes, (std::vector<String>{"CTS", "RTS"}));
+    EXPECT_EQ(combo->ItemIndex(), 1);
+}
+
 TEST_F(ControlsTest, ComboItemsKeepTheText) {
     TForm* form = NewForm();
     auto* combo = new TComboBox(form);

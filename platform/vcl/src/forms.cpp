@@ -144,6 +144,14 @@ class EventHooks : public QObject {
                 if (auto* widget = qobject_cast<QWidget*>(watched))
                     Application->HintMouseMessage(TControl::FromWidget(widget));
                 return false;
+            case QEvent::Leave:
+                // The pointer is over the parent now, or out of the window; a control it
+                // enters instead tells so next.
+                if (auto* widget = qobject_cast<QWidget*>(watched))
+                    Application->HintMouseMessage(
+                        widget->isWindow() ? nullptr
+                                           : TControl::FromWidget(widget->parentWidget()));
+                return false;
             case QEvent::FocusIn:
                 if (auto* widget = qobject_cast<QWidget*>(watched)) {
                     auto* control = dynamic_cast<TWinControl*>(TControl::FromWidget(widget));

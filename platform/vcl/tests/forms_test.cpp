@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -391,6 +392,48 @@ TEST_F(FormsTest, HintsGoToPanelZeroOfTheActiveFormsStatusBar) {
         EXPECT_EQ(Application->Hint(), c.hint);
         EXPECT_EQ(bar->Panels()->Items(0)->Text(), c.hint);
         EXPECT_EQ(bar->Panels()->Items(1)->Text(), "");
+    }
+}
+
+// The window system tells where the pointer goes: into a control, back onto the control under
+// it (a page without a hint), or out of the window.
+TEST_F(FormsTest, TheHintFollowsThePointerOutOfAControlAndOutOfTheWindow) {
+    TForm* main = NewForm();
+    auto* bar = new TStatusBar(main);
+    bar->SetParent(main);
+    bar->AutoHint = true;
+    bar->Panels()->Add();
+    auto* page = new TPanel(main);
+    page->SetParent(main);
+    auto* box = new TPanel(main);
+    box->SetParent(page);
+    box->SetHint("panel hint");
+    auto* xon = new TSpeedButton(main);
+    xon->SetParent(box);
+    xon->SetHint("XON");
+    auto enter = [](TControl* control) {
+        QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(control->Widget(), &event);
+    };
+    auto leave = [](QWidget* widget) {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> move;
+        const char* hint;
+    } steps[] = {
+        {"onto XON", [&] { enter(xon); }, "XON"},
+        {"back onto its box", [&] { leave(xon->Widget()); }, "panel hint"},
+        {"onto the page", [&] { leave(box->Widget()); }, ""},
+        {"onto XON again", [&] { enter(xon); }, "XON"},
+        {"out of the window", [&] { leave(main->Widget()); }, ""},
+    };
+    for (const auto& s : steps) {
+        s.move();
+        EXPECT_EQ(Application->Hint(), s.hint) << s.step;
+        EXPECT_EQ(bar->Panels()->Items(0)->Text(), s.hint) << s.step;
     }
 }
 

@@ -233,8 +233,9 @@ class TApplication : public TComponent {
     String Title() const { return title_; }
     void SetTitle(const String& title) { title_ = title; }
 
-    // The hint of the control under the mouse; shown in panel 0 of the active form's status
-    // bars with AutoHint (or their simple text).
+    // The hint of the control under the mouse (of the nearest parent with one; empty over a
+    // control without one and outside the windows); shown in panel 0 of the active form's
+    // status bars with AutoHint (or their simple text).
     String Hint() const { return hint_; }
     void SetHint(const String& hint);
     TColor HintColor() const { return hintColor_; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <stdexcept>
 
 #include "vcl/buttons.h"
@@ -304,6 +306,34 @@ TEST_F(ControlsTest, StatusPanelsAndGaugeKeepTheirValues) {
         gauge->SetProgress(set);
         EXPECT_EQ(gauge->Progress(), expect);
     }
+}
+
+// The percentage reads over the filled part too: there it is drawn in the back colour.
+TEST_F(ControlsTest, TheGaugesTextIsInvertedOverTheFilledPart) {
+    TForm* form = NewForm();
+    auto* gauge = new TGauge(form);
+    gauge->SetParent(form);
+    gauge->SetBounds(0, 0, 306, 18);
+    gauge->SetMaxValue(7);
+    gauge->SetForeColor(clBlue);
+    // Pixels inside the frame for which is(red, green, blue) holds.
+    auto count = [gauge](bool (*is)(int, int, int)) {
+        const QImage image = gauge->Widget()->grab().toImage();
+        int n = 0;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += is(qRed(p), qGreen(p), qBlue(p));
+            }
+        return n;
+    };
+    auto dark = [](int r, int g, int b) { return r < 100 && g < 100 && b < 100; };
+    auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    gauge->SetProgress(0);
+    EXPECT_GT(count(dark), 0) << "0%: dark text on white";
+    gauge->SetProgress(7);
+    EXPECT_GT(count(light), 0) << "100%: light text on blue";
+    EXPECT_EQ(count(dark), 0) << "100%: no dark text on the blue";
 }
 
 TEST_F(ControlsTest, BitBtnKindsSetModalResultAndCaption) {

@@ -25,6 +25,7 @@
 #include "vcl/box_answerer.h"
 #include "vcl/comctrls.h"
 #include "vcl/cp1251.h"
+#include "vcl/dialogs.h"
 #include "vcl/extctrls.h"
 #include "vcl/files.h"
 #include "vcl/menus.h"
@@ -684,6 +685,9 @@ void TCustomForm::Hide() {
     Widget()->hide();
     Trace("hide", this);
     if (OnHide) Application->Guard(this, [this] { OnHide(this); });
+    // The find dialogs the form owns close with it.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* find = dynamic_cast<TFindDialog*>(Components(i))) find->CloseDialog();
     Screen->FormHidden(this);
 }
 

@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QImage>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -145,6 +146,25 @@ TEST_F(ComponentsTest, TheFontDialogStartsAtTheFontAndOkWithoutAChangeKeepsIt) {
         EXPECT_EQ(dialog->Font()->Size(), f.size) << f.name;
         EXPECT_TRUE(dialog->Font()->Style() == f.style) << f.name;
     }
+}
+
+TEST_F(ComponentsTest, AFormsFindDialogClosesWithTheForm) {
+    TForm* viewer = NewForm();
+    auto* find = new TFindDialog(viewer);
+    int closes = 0;
+    find->OnClose = [&](TObject*) { ++closes; };
+    find->Execute();
+    ASSERT_TRUE(find->Showing());
+    viewer->Close();
+    EXPECT_FALSE(find->Showing());
+    EXPECT_EQ(closes, 1);
+    viewer->Show();
+    const auto windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) {
+        return w->isVisible() && w->windowTitle() == QStringLiteral("Найти");
+    })) << "the dialog stays closed when the form comes back";
+    find->Execute();
+    EXPECT_TRUE(find->Showing());
 }
 
 TEST_F(ComponentsTest, AnUnexpectedBoxFailsTheTest) {

@@ -79,6 +79,7 @@ class TCustomForm : public TWinControl {
     void Show();
     // Raises EInvalidOperation for a form that is visible already.
     TModalResult ShowModal();
+    // Also closes the find dialogs the form owns.
     void Hide();
     // Runs OnClose (action caHide). A modal form ends its loop with mrCancel; the main form
     // ends the program; other forms are hidden (caHide) or freed later (caFree).

@@ -4,12 +4,15 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -58,6 +61,21 @@ QStringList QtFilters(const String& filter) {
     return result;
 }
 
+// The file lists' dates as the Russian system writes them (Qt's list writes them in the
+// language of the process's locale).
+class RussianDates : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kDateColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kDateColumn)
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return QLocale(QLocale::Russian, QLocale::Russia)
+                    .toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 // Qt's own dialog (the system's would ignore the window's flags), placed as every box is.
 template <class Dialog>
 void PrepareDialog(Dialog& dialog) {
@@ -97,7 +115,13 @@ bool TOpenDialog::Execute() {
     Application->Initialize();
     QFileDialog dialog(BoxOwnerWindow());
     PrepareDialog(dialog);
-    dialog.setWindowTitle(ToQ(Title));
+    // Without a title of its own the dialog has the system's.
+    if (Title.empty())
+        dialog.setWindowTitle(Saving() ? QStringLiteral("Сохранить как")
+                                       : QStringLiteral("Открыть"));
+    else
+        dialog.setWindowTitle(ToQ(Title));
+    dialog.setProxyModel(new RussianDates(&dialog));
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));

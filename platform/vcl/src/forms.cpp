@@ -64,6 +64,7 @@ class FormWindow : public QWidget {
   public:
     explicit FormWindow(TCustomForm* form) : QWidget(nullptr, Qt::Window), form_(form) {
         PaceRepaints(this);
+        setWindowTitle(ToQTitle(""));
     }
 
   protected:
@@ -356,7 +357,7 @@ int TApplication::MessageBox(const String& text, const String& caption, int flag
     Initialize();
     QMessageBox box(BoxOwnerWindow());
     KeepAboveStayOnTopForms(&box);
-    box.setWindowTitle(ToQ(caption));
+    box.setWindowTitle(ToQTitle(caption));
     box.setText(ToQ(text));
     switch (flags & 0xF0) {
         case 0x10:
@@ -629,7 +630,7 @@ QWidget* TCustomForm::ClientWidget() const {
 void TCustomForm::SetCaption(const String& caption) {
     if (caption == caption_) return;
     caption_ = caption;
-    Widget()->setWindowTitle(ToQ(caption));
+    Widget()->setWindowTitle(ToQTitle(caption));
 }
 
 void TCustomForm::AfterConstruction() {

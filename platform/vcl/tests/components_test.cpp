@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <QAbstractProxyModel>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QImage>
+#include <QLocale>
 #include <QThread>
+#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -165,6 +170,54 @@ TEST_F(ComponentsTest, AFormsFindDialogClosesWithTheForm) {
     })) << "the dialog stays closed when the form comes back";
     find->Execute();
     EXPECT_TRUE(find->Showing());
+}
+
+// Without a title of their own the file dialogs have the system's, and their lists give dates
+// as the Russian system writes them.
+TEST_F(ComponentsTest, FileDialogsHaveTheSystemsTitlesAndRussianDates) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vcl_dates";
+    std::filesystem::create_directories(folder);
+    const QString file = QString::fromStdString((folder / "a.LOG.txt").string());
+    std::FILE* f = std::fopen(file.toUtf8().constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const QString date = QLocale(QLocale::Russian, QLocale::Russia)
+                             .toString(QFileInfo(file).lastModified(), QLocale::ShortFormat);
+    OpenRealBoxes();
+    auto* open = new TOpenDialog(Application);
+    auto* save = new TSaveDialog(Application);
+    const struct {
+        TOpenDialog* dialog;
+        const char* title;
+        const char* shown;
+    } cases[] = {{open, "", "Открыть"}, {save, "", "Сохранить как"}, {open, "LOG", "LOG"}};
+    for (const auto& c : cases) {
+        c.dialog->Title = c.title;
+        c.dialog->InitialDir = folder.string();
+        QString title;
+        QString listed;
+        WhenDialogOpens([&](QDialog* window) {
+            title = window->windowTitle();
+            auto* list = window->findChild<QTreeView*>();
+            QElapsedTimer waited;
+            waited.start();
+            while (listed.isEmpty() && waited.elapsed() < 5000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                // The list's model, or the model behind the proxy the list shows.
+                auto* proxy = qobject_cast<QAbstractProxyModel*>(list->model());
+                auto* files =
+                    qobject_cast<QFileSystemModel*>(proxy ? proxy->sourceModel() : list->model());
+                ASSERT_NE(files, nullptr);
+                const QModelIndex at = files->index(file, 3);
+                listed = (proxy ? proxy->mapFromSource(at) : at).data().toString();
+            }
+            window->reject();
+        });
+        c.dialog->Execute();
+        EXPECT_EQ(title.toStdString(), c.shown);
+        EXPECT_EQ(listed.toStdString(), date.toStdString()) << c.shown;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ComponentsTest, AnUnexpectedBoxFailsTheTest) {

@@ -229,6 +229,7 @@ void TMenuItem::Rebuild() {
     } else {
         if (!submenu_) {
             submenu_ = std::make_unique<QMenu>();
+            submenu_->setSeparatorsCollapsible(false);  // the system draws every separator
             QObject::connect(submenu_.get(), &QMenu::aboutToShow, submenu_.get(), [this] {
                 for (TMenuItem* item : items_)
                     if (item->action_ != nullptr) item->action_->Update();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -515,6 +516,21 @@ TEST_F(MenuTest, ClickOfADisabledItemDoesNothingAndCheckedRunsNothing) {
     EXPECT_TRUE(clicked.empty());
     exit->Click();
     EXPECT_EQ(clicked, (std::vector<String>{"Выход"}));
+}
+
+// The system draws every separator of a menu, also one that opens it or follows another.
+TEST_F(MenuTest, EverySeparatorOfAMenuIsDrawn) {
+    auto* control = Item(menu->Items(), "Управление");
+    control->OnClick = nullptr;
+    TMenuItem* first = Item(control, "-");
+    Item(control, "XON");
+    TMenuItem* second = Item(control, "-");
+    TMenuItem* third = Item(control, "-");
+    Item(control, "BREK");
+    QMenu* popup = control->QtAction()->menu();
+    ASSERT_NE(popup, nullptr);
+    for (TMenuItem* separator : {first, second, third})
+        EXPECT_GT(popup->actionGeometry(separator->QtAction()).height(), 0);
 }
 
 TEST_F(MenuTest, AnItemLinkedToAnEditActionCopiesFromTheFocusedEdit) {

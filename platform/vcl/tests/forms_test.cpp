@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -518,7 +520,8 @@ TEST_F(MenuTest, ClickOfADisabledItemDoesNothingAndCheckedRunsNothing) {
     EXPECT_EQ(clicked, (std::vector<String>{"Выход"}));
 }
 
-// The system draws every separator of a menu, also one that opens it or follows another.
+// The system draws every separator of a menu, also one that opens or ends it or follows
+// another, each inside the menu's frame.
 TEST_F(MenuTest, EverySeparatorOfAMenuIsDrawn) {
     auto* control = Item(menu->Items(), "Управление");
     control->OnClick = nullptr;
@@ -527,10 +530,19 @@ TEST_F(MenuTest, EverySeparatorOfAMenuIsDrawn) {
     TMenuItem* second = Item(control, "-");
     TMenuItem* third = Item(control, "-");
     Item(control, "BREK");
+    TMenuItem* last = Item(control, "-");
     QMenu* popup = control->QtAction()->menu();
     ASSERT_NE(popup, nullptr);
-    for (TMenuItem* separator : {first, second, third})
-        EXPECT_GT(popup->actionGeometry(separator->QtAction()).height(), 0);
+    // The menu's border takes at least its outermost row of pixels.
+    const int frame =
+        std::max(1, popup->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, popup));
+    const int height = popup->sizeHint().height();
+    for (TMenuItem* separator : {first, second, third, last}) {
+        const QRect line = popup->actionGeometry(separator->QtAction());
+        EXPECT_GT(line.height(), 0);
+        EXPECT_GE(line.center().y(), frame);
+        EXPECT_LT(line.center().y(), height - frame);
+    }
 }
 
 TEST_F(MenuTest, AnItemLinkedToAnEditActionCopiesFromTheFocusedEdit) {

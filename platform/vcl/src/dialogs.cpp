@@ -61,17 +61,27 @@ QStringList QtFilters(const String& filter) {
     return result;
 }
 
-// The file lists' dates as the Russian system writes them (Qt's list writes them in the
-// language of the process's locale).
-class RussianDates : public QIdentityProxyModel {
+// The file lists' sizes, folder type and dates as the Russian system writes them (Qt's list
+// writes sizes and dates in the language of the process's locale and has no Russian name for a
+// folder).
+class RussianFileList : public QIdentityProxyModel {
   public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kSizeColumn = 1;
+        constexpr int kTypeColumn = 2;
         constexpr int kDateColumn = 3;
-        if (role == Qt::DisplayRole && index.column() == kDateColumn)
-            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
-                return QLocale(QLocale::Russian, QLocale::Russia)
-                    .toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files != nullptr) {
+            const QModelIndex file = mapToSource(index);
+            const QLocale russian(QLocale::Russian, QLocale::Russia);
+            if (index.column() == kSizeColumn && !files->isDir(file))  // whole kilobytes
+                return russian.toString((files->size(file) + 1023) / 1024) + QStringLiteral(" КБ");
+            if (index.column() == kTypeColumn && files->isDir(file))
+                return QStringLiteral("Папка с файлами");
+            if (index.column() == kDateColumn)
+                return russian.toString(files->lastModified(file), QLocale::ShortFormat);
+        }
         return QIdentityProxyModel::data(index, role);
     }
 };
@@ -121,7 +131,7 @@ bool TOpenDialog::Execute() {
                                        : QStringLiteral("Открыть"));
     else
         dialog.setWindowTitle(ToQ(Title));
-    dialog.setProxyModel(new RussianDates(&dialog));
+    dialog.setProxyModel(new RussianFileList(&dialog));
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));

@@ -173,10 +173,10 @@ TEST_F(ComponentsTest, AFormsFindDialogClosesWithTheForm) {
 }
 
 // Without a title of their own the file dialogs have the system's, and their lists give dates
-// as the Russian system writes them.
+// and folders as the Russian system writes them.
 TEST_F(ComponentsTest, FileDialogsHaveTheSystemsTitlesAndRussianDates) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vcl_dates";
-    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(folder / "sub");
     const QString file = QString::fromStdString((folder / "a.LOG.txt").string());
     std::FILE* f = std::fopen(file.toUtf8().constData(), "w");
     ASSERT_NE(f, nullptr);
@@ -196,6 +196,7 @@ TEST_F(ComponentsTest, FileDialogsHaveTheSystemsTitlesAndRussianDates) {
         c.dialog->InitialDir = folder.string();
         QString title;
         QString listed;
+        QString folderType;
         WhenDialogOpens([&](QDialog* window) {
             title = window->windowTitle();
             auto* list = window->findChild<QTreeView*>();
@@ -208,14 +209,19 @@ TEST_F(ComponentsTest, FileDialogsHaveTheSystemsTitlesAndRussianDates) {
                 auto* files =
                     qobject_cast<QFileSystemModel*>(proxy ? proxy->sourceModel() : list->model());
                 ASSERT_NE(files, nullptr);
-                const QModelIndex at = files->index(file, 3);
-                listed = (proxy ? proxy->mapFromSource(at) : at).data().toString();
+                auto shown = [proxy](const QModelIndex& at) {
+                    return (proxy ? proxy->mapFromSource(at) : at).data().toString();
+                };
+                listed = shown(files->index(file, 3));
+                folderType =
+                    shown(files->index(QString::fromStdString((folder / "sub").string()), 2));
             }
             window->reject();
         });
         c.dialog->Execute();
         EXPECT_EQ(title.toStdString(), c.shown);
         EXPECT_EQ(listed.toStdString(), date.toStdString()) << c.shown;
+        EXPECT_EQ(folderType.toStdString(), "Папка с файлами") << c.shown;
     }
     std::filesystem::remove_all(folder);
 }

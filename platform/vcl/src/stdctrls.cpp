@@ -412,8 +412,14 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
     QObject::connect(combo, &QComboBox::editTextChanged, combo, [this] { textKnown_ = false; });
 }
 
+TComboBox::~TComboBox() = default;
+
+static QComboBox* AsCombo(const TComboBox* combo) {
+    return static_cast<QComboBox*>(combo->Widget());
+}
+
 void TComboBox::ConnectEdit() {
-    QComboBox* combo = static_cast<QComboBox*>(Widget());
+    QComboBox* combo = AsCombo(this);
     QLineEdit* edit = combo->lineEdit();
     // Qt chooses the item that matches the text when the edit loses the focus or takes Enter;
     // the system's combo box chooses nothing then.
@@ -421,12 +427,6 @@ void TComboBox::ConnectEdit() {
     QObject::disconnect(edit, &QLineEdit::returnPressed, combo, nullptr);
     QObject::connect(edit, &QLineEdit::textEdited, combo,
                      [this] { Application->Guard(this, [this] { UserEdited(); }); });
-}
-
-TComboBox::~TComboBox() = default;
-
-static QComboBox* AsCombo(const TComboBox* combo) {
-    return static_cast<QComboBox*>(combo->Widget());
 }
 
 QWidget* TComboBox::KeyWidget() const {

@@ -3,10 +3,11 @@
 
 class QWidget;
 
-// The window a box or dialog opened now belongs to: the innermost modal form's, else the active
-// form's (nullptr while no form is shown).
-QWidget* BoxOwnerWindow();
+// Readies box, a message box or common dialog about to open: it stays above the stay-on-top
+// forms while one is shown, as a modal form does, and belongs to the window of the innermost
+// modal form, else of the active form (over which the window system keeps it; it does not
+// hide with that window, as the system's owned boxes do not).
+void PlaceBox(QWidget* box);
 
-// Puts a box or dialog above the stay-on-top forms while one is shown, as a modal form is put;
-// called before the window is shown.
+// The first half of that, for a window that has its owner already (the find dialog).
 void KeepAboveStayOnTopForms(QWidget* window);

@@ -90,7 +90,7 @@ class RussianFileList : public QIdentityProxyModel {
 template <class Dialog>
 void PrepareDialog(Dialog& dialog) {
     dialog.setOption(Dialog::DontUseNativeDialog);
-    KeepAboveStayOnTopForms(&dialog);
+    PlaceBox(&dialog);
 }
 
 // The family's own name of the style nearest to the font's weight and slant. The dialog finds
@@ -123,7 +123,7 @@ bool TOpenDialog::Execute() {
     if (Respond(Saving() ? Testing::BoxKind::Save : Testing::BoxKind::Open, this, Title, accepted))
         return accepted;
     Application->Initialize();
-    QFileDialog dialog(BoxOwnerWindow());
+    QFileDialog dialog;
     PrepareDialog(dialog);
     // Without a title of its own the dialog has the system's.
     if (Title.empty())
@@ -166,7 +166,7 @@ bool TFontDialog::Execute() {
     const QString family = QFontInfo(shown).family();
     shown.setFamily(family);
     shown.setStyleName(StyleOf(family, shown));
-    QFontDialog dialog(shown, BoxOwnerWindow());
+    QFontDialog dialog(shown);
     PrepareDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     const String name = font_->Name();
@@ -179,7 +179,7 @@ bool TColorDialog::Execute() {
     bool accepted = false;
     if (Respond(Testing::BoxKind::Color, this, "", accepted)) return accepted;
     Application->Initialize();
-    QColorDialog dialog(ToQColor(Color), BoxOwnerWindow());
+    QColorDialog dialog(ToQColor(Color));
     PrepareDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) return false;
     Color = FromQColor(dialog.selectedColor());

@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -355,8 +356,8 @@ int TApplication::MessageBox(const String& text, const String& caption, int flag
         return request.result;
     }
     Initialize();
-    QMessageBox box(BoxOwnerWindow());
-    KeepAboveStayOnTopForms(&box);
+    QMessageBox box;
+    PlaceBox(&box);
     box.setWindowTitle(ToQTitle(caption));
     box.setText(ToQ(text));
     switch (flags & 0xF0) {
@@ -475,17 +476,20 @@ void TApplication::UnregisterTimer(TTimer* timer) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
 }
 
-QWidget* BoxOwnerWindow() {
-    if (TCustomForm* modal = TopModalForm()) return modal->Widget();
-    if (TCustomForm* active = Screen->ActiveForm(); active != nullptr && active->Visible())
-        return active->Widget();
-    return nullptr;
-}
-
 void KeepAboveStayOnTopForms(QWidget* window) {
     const bool onTop = StayOnTopFormShown();
     if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void PlaceBox(QWidget* box) {
+    KeepAboveStayOnTopForms(box);  // before the window exists: a change of flags makes it anew
+    TCustomForm* owner = TopModalForm();
+    if (owner == nullptr && Screen->ActiveForm() != nullptr && Screen->ActiveForm()->Visible())
+        owner = Screen->ActiveForm();
+    if (owner == nullptr || owner->Widget()->windowHandle() == nullptr) return;
+    box->winId();
+    box->windowHandle()->setTransientParent(owner->Widget()->windowHandle());
 }
 
 void ShowMessage(const String& text) {

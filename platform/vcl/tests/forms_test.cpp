@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -172,11 +173,12 @@ TEST_F(FormsTest, AModalFormShownOverAStayOnTopFormStaysOnTopToo) {
 struct BoxWindow {
     bool opened = false;
     bool onTop = false;
-    QWidget* owner = nullptr;
+    const QWindow* owner = nullptr;
 };
 
 BoxWindow Look(const QWidget* window) {
-    return {true, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), window->parentWidget()};
+    return {true, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+            window->windowHandle() ? window->windowHandle()->transientParent() : nullptr};
 }
 
 // Runs open, which opens a modal box or dialog, and cancels the box once it is up.
@@ -217,7 +219,7 @@ TEST_F(FormsTest, BoxesAndDialogsOpenAboveAShownStayOnTopFormAndBelongToTheActiv
             splash->Show();
         else
             splash->Hide();
-        QWidget* active = Screen->ActiveForm()->Widget();
+        const QWindow* active = Screen->ActiveForm()->Widget()->windowHandle();
         for (const auto& box : boxes) {
             const BoxWindow seen = OpenAndCancel(box.open);
             ASSERT_TRUE(seen.opened) << box.name;
@@ -243,7 +245,18 @@ TEST_F(FormsTest, BoxesAndDialogsOpenAboveAShownStayOnTopFormAndBelongToTheActiv
     });
     dialog->ShowModal();
     ASSERT_TRUE(seen.opened);
-    EXPECT_EQ(seen.owner, dialog->Widget());
+    EXPECT_EQ(seen.owner, dialog->Widget()->windowHandle());
+
+    // A box stays up when the window it belongs to hides.
+    TForm* viewer = NewForm();
+    bool stayed = false;
+    WhenDialogOpens([&](QDialog* box) {
+        viewer->Hide();
+        stayed = box->isVisible();
+        box->reject();
+    });
+    ShowMessage("Ошибка: ");
+    EXPECT_TRUE(stayed);
 }
 
 // A component that says when it is freed, and what it still finds.

@@ -4,15 +4,22 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <filesystem>
 
+#include "box_windows.h"
 #include "qt_util.h"
 #include "vcl/box_answerer.h"
 #include "vcl/forms.h"
@@ -54,6 +61,54 @@ QStringList QtFilters(const String& filter) {
     return result;
 }
 
+// The file lists' sizes, folder type and dates as the Russian system writes them (Qt's list
+// writes sizes and dates in the language of the process's locale and has no Russian name for a
+// folder).
+class RussianFileList : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kSizeColumn = 1;
+        constexpr int kTypeColumn = 2;
+        constexpr int kDateColumn = 3;
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files != nullptr) {
+            const QModelIndex file = mapToSource(index);
+            const QLocale russian(QLocale::Russian, QLocale::Russia);
+            if (index.column() == kSizeColumn && !files->isDir(file))  // whole kilobytes
+                return russian.toString((files->size(file) + 1023) / 1024) + QStringLiteral(" КБ");
+            if (index.column() == kTypeColumn && files->isDir(file))
+                return QStringLiteral("Папка с файлами");
+            if (index.column() == kDateColumn)
+                return russian.toString(files->lastModified(file), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own dialog (the system's would ignore the window's flags), placed as every box is.
+template <class Dialog>
+void PrepareDialog(Dialog& dialog) {
+    dialog.setOption(Dialog::DontUseNativeDialog);
+    PlaceBox(&dialog);
+}
+
+// The family's own name of the style nearest to the font's weight and slant. The dialog finds
+// the font's style by that name (a style named by weight alone is in the user's language).
+QString StyleOf(const QString& family, const QFont& font) {
+    QString best;
+    int bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != font.italic()) continue;
+        const int distance = std::abs(QFontDatabase::weight(family, style) - font.weight());
+        if (best.isEmpty() || distance < bestDistance) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 String TOpenDialog::WithDefaultExt(const String& name) const {
@@ -69,7 +124,14 @@ bool TOpenDialog::Execute() {
         return accepted;
     Application->Initialize();
     QFileDialog dialog;
-    dialog.setWindowTitle(ToQ(Title));
+    PrepareDialog(dialog);
+    // Without a title of its own the dialog has the system's.
+    if (Title.empty())
+        dialog.setWindowTitle(Saving() ? QStringLiteral("Сохранить как")
+                                       : QStringLiteral("Открыть"));
+    else
+        dialog.setWindowTitle(ToQ(Title));
+    dialog.setProxyModel(new RussianFileList(&dialog));
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
@@ -98,10 +160,18 @@ bool TFontDialog::Execute() {
     bool accepted = false;
     if (Respond(Testing::BoxKind::Font, this, "", accepted)) return accepted;
     Application->Initialize();
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, ToQPointFont(*font_));
-    if (!ok) return false;
-    FromQFont(chosen, *font_);
+    // The dialog lists the installed families: a name that is none of them is shown as the
+    // family the screen uses for it, and stays when that family is confirmed.
+    QFont shown = ToQPointFont(*font_);
+    const QString family = QFontInfo(shown).family();
+    shown.setFamily(family);
+    shown.setStyleName(StyleOf(family, shown));
+    QFontDialog dialog(shown);
+    PrepareDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const String name = font_->Name();
+    FromQFont(dialog.selectedFont(), *font_);
+    if (dialog.selectedFont().family() == family) font_->SetName(name);
     return true;
 }
 
@@ -109,9 +179,10 @@ bool TColorDialog::Execute() {
     bool accepted = false;
     if (Respond(Testing::BoxKind::Color, this, "", accepted)) return accepted;
     Application->Initialize();
-    const QColor chosen = QColorDialog::getColor(ToQColor(Color));
-    if (!chosen.isValid()) return false;
-    Color = FromQColor(chosen);
+    QColorDialog dialog(ToQColor(Color));
+    PrepareDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) return false;
+    Color = FromQColor(dialog.selectedColor());
     return true;
 }
 
@@ -201,6 +272,7 @@ bool TFindDialog::Execute() {
         QObject::connect(window_, &QObject::destroyed, window_, [this] { window_ = nullptr; });
     }
     window_->Prepare();
+    KeepAboveStayOnTopForms(window_);
     showing_ = true;
     window_->show();
     return true;

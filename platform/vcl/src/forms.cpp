@@ -12,11 +12,13 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "box_windows.h"
 #include "edit_control.h"
 #include "frame_pacing.h"
 #include "qt_util.h"
@@ -24,6 +26,7 @@
 #include "vcl/box_answerer.h"
 #include "vcl/comctrls.h"
 #include "vcl/cp1251.h"
+#include "vcl/dialogs.h"
 #include "vcl/extctrls.h"
 #include "vcl/files.h"
 #include "vcl/menus.h"
@@ -62,6 +65,7 @@ class FormWindow : public QWidget {
   public:
     explicit FormWindow(TCustomForm* form) : QWidget(nullptr, Qt::Window), form_(form) {
         PaceRepaints(this);
+        setWindowTitle(ToQTitle(""));
     }
 
   protected:
@@ -142,6 +146,14 @@ class EventHooks : public QObject {
             case QEvent::Enter:
                 if (auto* widget = qobject_cast<QWidget*>(watched))
                     Application->HintMouseMessage(TControl::FromWidget(widget));
+                return false;
+            case QEvent::Leave:
+                // The pointer is over the parent now, or out of the window; a control it
+                // enters instead tells so next.
+                if (auto* widget = qobject_cast<QWidget*>(watched))
+                    Application->HintMouseMessage(
+                        widget->isWindow() ? nullptr
+                                           : TControl::FromWidget(widget->parentWidget()));
                 return false;
             case QEvent::FocusIn:
                 if (auto* widget = qobject_cast<QWidget*>(watched)) {
@@ -345,7 +357,8 @@ int TApplication::MessageBox(const String& text, const String& caption, int flag
     }
     Initialize();
     QMessageBox box;
-    box.setWindowTitle(ToQ(caption));
+    PlaceBox(&box);
+    box.setWindowTitle(ToQTitle(caption));
     box.setText(ToQ(text));
     switch (flags & 0xF0) {
         case 0x10:
@@ -461,6 +474,22 @@ void TApplication::RegisterTimer(TTimer* timer) {
 
 void TApplication::UnregisterTimer(TTimer* timer) {
     timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+void KeepAboveStayOnTopForms(QWidget* window) {
+    const bool onTop = StayOnTopFormShown();
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void PlaceBox(QWidget* box) {
+    KeepAboveStayOnTopForms(box);  // before the window exists: a change of flags makes it anew
+    TCustomForm* owner = TopModalForm();
+    if (owner == nullptr && Screen->ActiveForm() != nullptr && Screen->ActiveForm()->Visible())
+        owner = Screen->ActiveForm();
+    if (owner == nullptr || owner->Widget()->windowHandle() == nullptr) return;
+    box->winId();
+    box->windowHandle()->setTransientParent(owner->Widget()->windowHandle());
 }
 
 void ShowMessage(const String& text) {
@@ -605,7 +634,7 @@ QWidget* TCustomForm::ClientWidget() const {
 void TCustomForm::SetCaption(const String& caption) {
     if (caption == caption_) return;
     caption_ = caption;
-    Widget()->setWindowTitle(ToQ(caption));
+    Widget()->setWindowTitle(ToQTitle(caption));
 }
 
 void TCustomForm::AfterConstruction() {
@@ -661,6 +690,9 @@ void TCustomForm::Hide() {
     Widget()->hide();
     Trace("hide", this);
     if (OnHide) Application->Guard(this, [this] { OnHide(this); });
+    // The find dialogs the form owns close with it.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* find = dynamic_cast<TFindDialog*>(Components(i))) find->CloseDialog();
     Screen->FormHidden(this);
 }
 

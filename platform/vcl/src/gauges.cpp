@@ -1,6 +1,7 @@
 #include "vcl/gauges.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 #include <algorithm>
 
@@ -26,8 +27,17 @@ class GaugeWidget : public QWidget {
         painter.fillRect(done, ToQColor(gauge_->ForeColor()));
         painter.setPen(Qt::black);
         painter.drawRect(area);
-        if (gauge_->ShowText)
-            painter.drawText(area, Qt::AlignCenter, QString::number(percent) + "%");
+        if (!gauge_->ShowText) return;
+        // The text in the font's colour over the rest, inverted (in the back colour) over the
+        // filled part, so that it reads on both.
+        const QString text = QString::number(percent) + "%";
+        painter.setFont(font());
+        painter.setClipRegion(QRegion(area).subtracted(done));
+        painter.setPen(ToQColor(gauge_->Font()->Color()));
+        painter.drawText(area, Qt::AlignCenter, text);
+        painter.setClipRect(done);
+        painter.setPen(ToQColor(gauge_->BackColor()));
+        painter.drawText(area, Qt::AlignCenter, text);
     }
 
   private:

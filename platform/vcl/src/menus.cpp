@@ -229,6 +229,10 @@ void TMenuItem::Rebuild() {
     } else {
         if (!submenu_) {
             submenu_ = std::make_unique<QMenu>();
+            // The system draws every separator, also a first or last one, which the few
+            // pixels its menus keep inside their border leave room for.
+            submenu_->setSeparatorsCollapsible(false);
+            submenu_->setContentsMargins(0, 3, 0, 3);
             QObject::connect(submenu_.get(), &QMenu::aboutToShow, submenu_.get(), [this] {
                 for (TMenuItem* item : items_)
                     if (item->action_ != nullptr) item->action_->Update();

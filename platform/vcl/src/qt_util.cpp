@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <Qt>
 #include <algorithm>
@@ -102,7 +103,9 @@ QFont ToQFont(const TFont& font) {
 
 void UseSystemFontAndLanguage() {
     QApplication::setFont(SystemFont());
-    // The emulated system is a Russian one: Qt's own dialogs and buttons speak Russian.
+    // The emulated system is a Russian one: Qt's own dialogs and buttons speak Russian, and so
+    // do the names of file types.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* name : {"qtbase_ru", "qt_ru"}) {
         auto* translator = new QTranslator(QCoreApplication::instance());

@@ -16,6 +16,12 @@ inline String FromQ(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
+// A window's title: an empty caption leaves the title bar empty, where Qt would show the
+// program's name.
+inline QString ToQTitle(const String& caption) {
+    return caption.empty() ? QStringLiteral(" ") : ToQ(caption);
+}
+
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 // The font a control draws with: the original system's names stand for the kit's dialog font;

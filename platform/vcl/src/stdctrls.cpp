@@ -408,8 +408,7 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this](int index) {
         Application->Guard(this, [this, index] { UserChoose(index); });
     });
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                     [this] { Application->Guard(this, [this] { UserEdited(); }); });
+    ConnectEdit();
     QObject::connect(combo, &QComboBox::editTextChanged, combo, [this] { textKnown_ = false; });
 }
 
@@ -417,6 +416,17 @@ TComboBox::~TComboBox() = default;
 
 static QComboBox* AsCombo(const TComboBox* combo) {
     return static_cast<QComboBox*>(combo->Widget());
+}
+
+void TComboBox::ConnectEdit() {
+    QComboBox* combo = AsCombo(this);
+    QLineEdit* edit = combo->lineEdit();
+    // Qt chooses the item that matches the text when the edit loses the focus or takes Enter;
+    // the system's combo box chooses nothing then.
+    QObject::disconnect(edit, &QLineEdit::editingFinished, combo, nullptr);
+    QObject::disconnect(edit, &QLineEdit::returnPressed, combo, nullptr);
+    QObject::connect(edit, &QLineEdit::textEdited, combo,
+                     [this] { Application->Guard(this, [this] { UserEdited(); }); });
 }
 
 QWidget* TComboBox::KeyWidget() const {
@@ -434,8 +444,7 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     combo->setEditable(editable);
     if (editable) {
         combo->setCompleter(nullptr);
-        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                         [this] { Application->Guard(this, [this] { UserEdited(); }); });
+        ConnectEdit();
         updating_ = true;
         combo->setEditText(ToQ(text));
         updating_ = false;

@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <QAbstractProxyModel>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontDialog>
 #include <QImage>
+#include <QLocale>
 #include <QThread>
+#include <QTreeView>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -111,6 +118,112 @@ TEST_F(ComponentsTest, FontAndColourDialogsAnswerThroughTheResponder) {
     EXPECT_TRUE(font->Execute());
     EXPECT_EQ(font->Font()->Name(), "Arial");
     EXPECT_TRUE(font->Font()->Style().Contains(fsBold));
+}
+
+// The dialog shows the font as it is, its style included, so OK without a change keeps it.
+TEST_F(ComponentsTest, TheFontDialogStartsAtTheFontAndOkWithoutAChangeKeepsIt) {
+    OpenRealBoxes();
+    auto* dialog = new TFontDialog(Application);
+    const struct {
+        const char* name;
+        int size;
+        TFontStyles style;
+    } fonts[] = {
+        {"Arial", 10, {fsBold}},
+        {"MS Sans Serif", 8, {}},
+        {"Arial", 12, {fsBold, fsItalic}},
+        {"Courier New", 9, {fsItalic}},
+    };
+    for (const auto& f : fonts) {
+        dialog->Font()->SetName(f.name);
+        dialog->Font()->SetSize(f.size);
+        dialog->Font()->SetStyle(f.style);
+        QFont shown;
+        WhenDialogOpens([&shown](QDialog* window) {
+            shown = static_cast<QFontDialog*>(window)->currentFont();
+            window->accept();
+        });
+        ASSERT_TRUE(dialog->Execute()) << f.name;
+        EXPECT_EQ(shown.bold(), f.style.Contains(fsBold)) << f.name;
+        EXPECT_EQ(shown.italic(), f.style.Contains(fsItalic)) << f.name;
+        EXPECT_EQ(shown.pointSize(), f.size) << f.name;
+        EXPECT_EQ(dialog->Font()->Name(), f.name);
+        EXPECT_EQ(dialog->Font()->Size(), f.size) << f.name;
+        EXPECT_TRUE(dialog->Font()->Style() == f.style) << f.name;
+    }
+}
+
+TEST_F(ComponentsTest, AFormsFindDialogClosesWithTheForm) {
+    TForm* viewer = NewForm();
+    auto* find = new TFindDialog(viewer);
+    int closes = 0;
+    find->OnClose = [&](TObject*) { ++closes; };
+    find->Execute();
+    ASSERT_TRUE(find->Showing());
+    viewer->Close();
+    EXPECT_FALSE(find->Showing());
+    EXPECT_EQ(closes, 1);
+    viewer->Show();
+    const auto windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) {
+        return w->isVisible() && w->windowTitle() == QStringLiteral("Найти");
+    })) << "the dialog stays closed when the form comes back";
+    find->Execute();
+    EXPECT_TRUE(find->Showing());
+}
+
+// Without a title of their own the file dialogs have the system's, and their lists give dates
+// and folders as the Russian system writes them.
+TEST_F(ComponentsTest, FileDialogsHaveTheSystemsTitlesAndRussianDates) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vcl_dates";
+    std::filesystem::create_directories(folder / "sub");
+    const QString file = QString::fromStdString((folder / "a.LOG.txt").string());
+    std::FILE* f = std::fopen(file.toUtf8().constData(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const QString date = QLocale(QLocale::Russian, QLocale::Russia)
+                             .toString(QFileInfo(file).lastModified(), QLocale::ShortFormat);
+    OpenRealBoxes();
+    auto* open = new TOpenDialog(Application);
+    auto* save = new TSaveDialog(Application);
+    const struct {
+        TOpenDialog* dialog;
+        const char* title;
+        const char* shown;
+    } cases[] = {{open, "", "Открыть"}, {save, "", "Сохранить как"}, {open, "LOG", "LOG"}};
+    for (const auto& c : cases) {
+        c.dialog->Title = c.title;
+        c.dialog->InitialDir = folder.string();
+        QString title;
+        QString listed;
+        QString folderType;
+        WhenDialogOpens([&](QDialog* window) {
+            title = window->windowTitle();
+            auto* list = window->findChild<QTreeView*>();
+            QElapsedTimer waited;
+            waited.start();
+            while (listed.isEmpty() && waited.elapsed() < 5000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                // The list's model, or the model behind the proxy the list shows.
+                auto* proxy = qobject_cast<QAbstractProxyModel*>(list->model());
+                auto* files =
+                    qobject_cast<QFileSystemModel*>(proxy ? proxy->sourceModel() : list->model());
+                ASSERT_NE(files, nullptr);
+                auto shown = [proxy](const QModelIndex& at) {
+                    return (proxy ? proxy->mapFromSource(at) : at).data().toString();
+                };
+                listed = shown(files->index(file, 3));
+                folderType =
+                    shown(files->index(QString::fromStdString((folder / "sub").string()), 2));
+            }
+            window->reject();
+        });
+        c.dialog->Execute();
+        EXPECT_EQ(title.toStdString(), c.shown);
+        EXPECT_EQ(listed.toStdString(), date.toStdString()) << c.shown;
+        EXPECT_EQ(folderType.toStdString(), "Папка с файлами") << c.shown;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ComponentsTest, AnUnexpectedBoxFailsTheTest) {

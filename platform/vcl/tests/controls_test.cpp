@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
 #include <stdexcept>
 
 #include "vcl/buttons.h"
@@ -245,6 +247,38 @@ TEST_F(ControlsTest, ComboBoxRunsOnChangeForTheUserOnly) {
     EXPECT_EQ(combo->Text(), "7");
 }
 
+// Qt takes an edit text that matches an item for a choice when the box loses the focus or
+// gets Enter; the system's combo box reports neither, and an arrow key is a choice.
+TEST_F(ControlsTest, AComboBoxLosingTheFocusOrTakingEnterChoosesNothing) {
+    TForm* form = NewForm();
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->SetBounds(8, 8, 70, 21);
+    for (const char* item : {"CTS", "RTS", "DTR", "Нет", "Прогр."}) combo->Items()->Add(item);
+    combo->SetText("CTS");
+    auto* send = new TEdit(form);
+    send->SetParent(form);
+    send->SetBounds(8, 40, 150, 21);
+    std::vector<String> changes;
+    combo->OnChange = [&](TObject*) { changes.push_back(combo->Text()); };
+
+    Testing::SystemClick(combo->KeyWidget());
+    ASSERT_TRUE(combo->KeyWidget()->hasFocus());
+    Testing::SystemClick(send->Widget());
+    ASSERT_TRUE(send->Widget()->hasFocus());
+    Testing::SystemClick(combo->KeyWidget());
+    Testing::SystemKey(combo->KeyWidget(), 13);
+    Testing::SystemClick(send->Widget());
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "CTS");
+
+    Testing::SystemKey(combo->KeyWidget(), 40);  // Down
+    Testing::SystemKey(combo->KeyWidget(), 40);
+    EXPECT_EQ(changes, (std::vector<String>{"CTS", "RTS"}));
+    EXPECT_EQ(combo->ItemIndex(), 1);
+}
+
 TEST_F(ControlsTest, ComboItemsKeepTheText) {
     TForm* form = NewForm();
     auto* combo = new TComboBox(form);
@@ -272,6 +306,34 @@ TEST_F(ControlsTest, StatusPanelsAndGaugeKeepTheirValues) {
         gauge->SetProgress(set);
         EXPECT_EQ(gauge->Progress(), expect);
     }
+}
+
+// The percentage reads over the filled part too: there it is drawn in the back colour.
+TEST_F(ControlsTest, TheGaugesTextIsInvertedOverTheFilledPart) {
+    TForm* form = NewForm();
+    auto* gauge = new TGauge(form);
+    gauge->SetParent(form);
+    gauge->SetBounds(0, 0, 306, 18);
+    gauge->SetMaxValue(7);
+    gauge->SetForeColor(clBlue);
+    // Pixels inside the frame for which is(red, green, blue) holds.
+    auto count = [gauge](bool (*is)(int, int, int)) {
+        const QImage image = gauge->Widget()->grab().toImage();
+        int n = 0;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x) {
+                const QRgb p = image.pixel(x, y);
+                n += is(qRed(p), qGreen(p), qBlue(p));
+            }
+        return n;
+    };
+    auto dark = [](int r, int g, int b) { return r < 100 && g < 100 && b < 100; };
+    auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+    gauge->SetProgress(0);
+    EXPECT_GT(count(dark), 0) << "0%: dark text on white";
+    gauge->SetProgress(7);
+    EXPECT_GT(count(light), 0) << "100%: light text on blue";
+    EXPECT_EQ(count(dark), 0) << "100%: no dark text on the blue";
 }
 
 TEST_F(ControlsTest, BitBtnKindsSetModalResultAndCaption) {

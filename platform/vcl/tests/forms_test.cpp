@@ -1,18 +1,27 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "vcl/actnlist.h"
 #include "vcl/buttons.h"
 #include "vcl/comctrls.h"
+#include "vcl/dialogs.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
 #include "vcl_fixture.h"
+#include "win/user.h"
 
 namespace {
 
@@ -158,6 +167,96 @@ TEST_F(FormsTest, AModalFormShownOverAStayOnTopFormStaysOnTopToo) {
     dialog->ShowModal();
     EXPECT_FALSE(onTop) << "no stay-on-top form is shown";
     EXPECT_TRUE(main->Visible());
+}
+
+// What a box or dialog window showed when it opened: whether it stays on top, and its owner.
+struct BoxWindow {
+    bool opened = false;
+    bool onTop = false;
+    const QWindow* owner = nullptr;
+};
+
+BoxWindow Look(const QWidget* window) {
+    return {true, window->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+            window->windowHandle() ? window->windowHandle()->transientParent() : nullptr};
+}
+
+// Runs open, which opens a modal box or dialog, and cancels the box once it is up.
+BoxWindow OpenAndCancel(const std::function<void()>& open) {
+    BoxWindow seen;
+    WhenDialogOpens([&seen](QDialog* dialog) {
+        seen = Look(dialog);
+        dialog->reject();
+    });
+    open();
+    return seen;
+}
+
+TEST_F(FormsTest, BoxesAndDialogsOpenAboveAShownStayOnTopFormAndBelongToTheActiveForm) {
+    TForm* main = NewForm();
+    TForm* splash = NewForm(false);
+    splash->SetFormStyle(fsStayOnTop);
+    auto* open = new TOpenDialog(main);
+    auto* save = new TSaveDialog(main);
+    auto* font = new TFontDialog(main);
+    auto* color = new TColorDialog(main);
+    auto* find = new TFindDialog(main);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } boxes[] = {
+        {"message box", [] { Application->MessageBox("Текст", "QUILLET", 0x40); }},
+        {"ShowMessage", [] { ShowMessage("Ошибка удаления !"); }},
+        {"MessageBoxA", [] { MessageBoxA(nullptr, "Текст", "QUILLET", MB_OK); }},
+        {"open dialog", [open] { open->Execute(); }},
+        {"save dialog", [save] { save->Execute(); }},
+        {"font dialog", [font] { font->Execute(); }},
+        {"colour dialog", [color] { color->Execute(); }},
+    };
+    OpenRealBoxes();
+    for (const bool splashShown : {true, false}) {
+        if (splashShown)
+            splash->Show();
+        else
+            splash->Hide();
+        const QWindow* active = Screen->ActiveForm()->Widget()->windowHandle();
+        for (const auto& box : boxes) {
+            const BoxWindow seen = OpenAndCancel(box.open);
+            ASSERT_TRUE(seen.opened) << box.name;
+            EXPECT_EQ(seen.onTop, splashShown) << box.name;
+            EXPECT_EQ(seen.owner, active) << box.name;
+        }
+        find->Execute();
+        const auto windows = QApplication::topLevelWidgets();
+        const auto findWindow = std::find_if(windows.begin(), windows.end(), [](QWidget* w) {
+            return w->isVisible() && w->windowTitle() == QStringLiteral("Найти");
+        });
+        ASSERT_NE(findWindow, windows.end());
+        EXPECT_EQ(Look(*findWindow).onTop, splashShown) << "find dialog";
+        find->CloseDialog();
+    }
+
+    // Opened from a modal form, a box belongs to it.
+    TForm* dialog = NewForm(false);
+    BoxWindow seen;
+    QTimer::singleShot(0, [&] {
+        seen = OpenAndCancel([] { ShowMessage("Выход ! "); });
+        dialog->SetModalResult(mrOk);
+    });
+    dialog->ShowModal();
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.owner, dialog->Widget()->windowHandle());
+
+    // A box stays up when the window it belongs to hides.
+    TForm* viewer = NewForm();
+    bool stayed = false;
+    WhenDialogOpens([&](QDialog* box) {
+        viewer->Hide();
+        stayed = box->isVisible();
+        box->reject();
+    });
+    ShowMessage("Ошибка: ");
+    EXPECT_TRUE(stayed);
 }
 
 // A component that says when it is freed, and what it still finds.
@@ -312,6 +411,48 @@ TEST_F(FormsTest, HintsGoToPanelZeroOfTheActiveFormsStatusBar) {
     }
 }
 
+// The window system tells where the pointer goes: into a control, back onto the control under
+// it (a page without a hint), or out of the window.
+TEST_F(FormsTest, TheHintFollowsThePointerOutOfAControlAndOutOfTheWindow) {
+    TForm* main = NewForm();
+    auto* bar = new TStatusBar(main);
+    bar->SetParent(main);
+    bar->AutoHint = true;
+    bar->Panels()->Add();
+    auto* page = new TPanel(main);
+    page->SetParent(main);
+    auto* box = new TPanel(main);
+    box->SetParent(page);
+    box->SetHint("panel hint");
+    auto* xon = new TSpeedButton(main);
+    xon->SetParent(box);
+    xon->SetHint("XON");
+    auto enter = [](TControl* control) {
+        QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(control->Widget(), &event);
+    };
+    auto leave = [](QWidget* widget) {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> move;
+        const char* hint;
+    } steps[] = {
+        {"onto XON", [&] { enter(xon); }, "XON"},
+        {"back onto its box", [&] { leave(xon->Widget()); }, "panel hint"},
+        {"onto the page", [&] { leave(box->Widget()); }, ""},
+        {"onto XON again", [&] { enter(xon); }, "XON"},
+        {"out of the window", [&] { leave(main->Widget()); }, ""},
+    };
+    for (const auto& s : steps) {
+        s.move();
+        EXPECT_EQ(Application->Hint(), s.hint) << s.step;
+        EXPECT_EQ(bar->Panels()->Items(0)->Text(), s.hint) << s.step;
+    }
+}
+
 class MenuTest : public VclTest {
   protected:
     void SetUp() override {
@@ -390,6 +531,31 @@ TEST_F(MenuTest, ClickOfADisabledItemDoesNothingAndCheckedRunsNothing) {
     EXPECT_TRUE(clicked.empty());
     exit->Click();
     EXPECT_EQ(clicked, (std::vector<String>{"Выход"}));
+}
+
+// The system draws every separator of a menu, also one that opens or ends it or follows
+// another, each inside the menu's frame.
+TEST_F(MenuTest, EverySeparatorOfAMenuIsDrawn) {
+    auto* control = Item(menu->Items(), "Управление");
+    control->OnClick = nullptr;
+    TMenuItem* first = Item(control, "-");
+    Item(control, "XON");
+    TMenuItem* second = Item(control, "-");
+    TMenuItem* third = Item(control, "-");
+    Item(control, "BREK");
+    TMenuItem* last = Item(control, "-");
+    QMenu* popup = control->QtAction()->menu();
+    ASSERT_NE(popup, nullptr);
+    // The menu's border takes at least its outermost row of pixels.
+    const int frame =
+        std::max(1, popup->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, popup));
+    const int height = popup->sizeHint().height();
+    for (TMenuItem* separator : {first, second, third, last}) {
+        const QRect line = popup->actionGeometry(separator->QtAction());
+        EXPECT_GT(line.height(), 0);
+        EXPECT_GE(line.center().y(), frame);
+        EXPECT_LT(line.center().y(), height - frame);
+    }
 }
 
 TEST_F(MenuTest, AnItemLinkedToAnEditActionCopiesFromTheFocusedEdit) {

@@ -3,11 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/testing.h"
+
+// Once the next modal Qt dialog is up, act runs on it; it must close the dialog.
+inline void WhenDialogOpens(std::function<void(QDialog*)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) act(dialog);
+    });
+}
 
 class VclTest : public testing::Test {
   protected:
@@ -28,6 +39,8 @@ class VclTest : public testing::Test {
         return form;
     }
     Testing::Responder& Boxes() { return *responder_; }
+    // From now on boxes and dialogs open as Qt's own windows.
+    void OpenRealBoxes() { responder_.reset(); }
 
   private:
     std::unique_ptr<Testing::Responder> responder_;

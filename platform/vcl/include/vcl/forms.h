@@ -16,7 +16,9 @@
 //   - a modal form shown while a stay-on-top form is visible stays on top too;
 //   - message boxes (ShowMessage, Application->MessageBox) and the common dialogs (open, save,
 //     font, colour, find) are no forms: neither showing nor closing them changes the active
-//     form, and switching to another application does not either.
+//     form, and switching to another application does not either. They belong to the window of
+//     the innermost modal form, else of the active form, and they too stay on top while a
+//     stay-on-top form is visible.
 //
 // Differs from the library it stands in for: forms are built in code (no form files); the
 // active form is the library's own record, not the window system's focus.
@@ -77,6 +79,7 @@ class TCustomForm : public TWinControl {
     void Show();
     // Raises EInvalidOperation for a form that is visible already.
     TModalResult ShowModal();
+    // Also closes the find dialogs the form owns.
     void Hide();
     // Runs OnClose (action caHide). A modal form ends its loop with mrCancel; the main form
     // ends the program; other forms are hidden (caHide) or freed later (caFree).
@@ -231,8 +234,9 @@ class TApplication : public TComponent {
     String Title() const { return title_; }
     void SetTitle(const String& title) { title_ = title; }
 
-    // The hint of the control under the mouse; shown in panel 0 of the active form's status
-    // bars with AutoHint (or their simple text).
+    // The hint of the control under the mouse (of the nearest parent with one; empty over a
+    // control without one and outside the windows); shown in panel 0 of the active form's
+    // status bars with AutoHint (or their simple text).
     String Hint() const { return hint_; }
     void SetHint(const String& hint);
     TColor HintColor() const { return hintColor_; }

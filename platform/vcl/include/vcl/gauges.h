@@ -1,4 +1,5 @@
-// The progress gauge. Main thread only.
+// The progress gauge. Main thread only. Its percentage is written in the font's colour, and in
+// the back colour where it lies over the filled part.
 //
 // Differs from the library it stands in for: drawn with Qt's painter, in the same five kinds.
 #pragma once

@@ -2,9 +2,10 @@
 // boxes. Main thread only; event rules in vcl/controls.h.
 //
 // Combo box change rule: OnChange runs for a user's change only, that is a choice from the
-// list or each character typed (which leaves no item chosen: ItemIndex -1). A text or item
-// index set by the program replaces the text without OnChange, as the system's combo box
-// sends no change notice for it.
+// list (also with the arrow keys or the wheel) or each character typed (which leaves no item
+// chosen: ItemIndex -1). A text or item index set by the program replaces the text without
+// OnChange, as the system's combo box sends no change notice for it; so does the focus leaving
+// the box or Enter, also when the text matches an item.
 //
 // Differs from the library it stands in for: properties are member functions; a memo's line
 // count is of its text's lines, not of its wrapped rows.
@@ -234,6 +235,7 @@ class TComboBox : public TWinControl {
 
   private:
     friend class TComboStrings;
+    void ConnectEdit();
     void UserEdited();
     std::unique_ptr<TComboStrings> items_;
     TComboBoxStyle style_ = csDropDown;

@@ -33,6 +33,7 @@ bool env_on(const char* name) {
 
 PcOptions PcOptions::from_environment() {
     PcOptions options;
+    options.lines_from_user = true;
     options.virtual_clock = env("KIT_HW_CLOCK") == "virtual";
     options.audio = env_on("KIT_HW_AUDIO");
     for (unsigned n = 0; n < 4; ++n) {
@@ -69,7 +70,16 @@ Pc::Pc(const PcOptions& options) {
     bus_->out(0x43, 0x54);
     bus_->out(0x41, 18);
 
-    for (unsigned i = 0; i < com_.size(); ++i) attach_line(i + 1, options.com_lines[i]);
+    for (unsigned i = 0; i < com_.size(); ++i) {
+        try {
+            attach_line(i + 1, options.com_lines[i]);
+        } catch (const std::exception& e) {
+            if (!options.lines_from_user) throw;
+            std::fprintf(stderr, "%s: KIT_HW_COM%u=%s: %s; COM%u has no line in this run\n",
+                         program_invocation_short_name, i + 1, options.com_lines[i].c_str(),
+                         e.what(), i + 1);
+        }
+    }
     if (options.audio) speaker_->set_playback(true);
 }
 

@@ -80,6 +80,22 @@ TEST(Pc, BadLinesAreRefused) {
     EXPECT_THROW(hw::Pc(virtual_pc()).lpt(0), std::out_of_range);
 }
 
+TEST(Pc, BadLinesFromTheUserAreSaidAndLeftOut) {
+    for (const char* bad : {"modem", "null-modem:1", "pty-"}) {
+        hw::PcOptions options = virtual_pc();
+        options.lines_from_user = true;
+        options.com_lines = {bad, "loopback", "none", "none"};
+        testing::internal::CaptureStderr();
+        hw::Pc pc(options);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("KIT_HW_COM1=") + bad), std::string::npos) << said;
+        EXPECT_NE(said.find("COM1 has no line in this run"), std::string::npos) << said;
+        EXPECT_EQ(pc.com(1).line(), nullptr) << bad;
+        EXPECT_NE(pc.com(2).line(), nullptr) << bad;
+        EXPECT_EQ(pc.bus().in(0x3FF), 0x00) << bad;  // the UART still answers
+    }
+}
+
 class Environment : public ::testing::Test {
   protected:
     void set(const char* name, const char* value) {
@@ -109,6 +125,7 @@ TEST_F(Environment, OptionsFromTheEnvironment) {
     EXPECT_FALSE(options.audio);
     EXPECT_EQ(options.com_lines[2], "loopback");
     EXPECT_EQ(options.com_lines[0], "none");
+    EXPECT_TRUE(options.lines_from_user);
 }
 
 TEST(DefaultPc, PortsReachTheSimulatedBus) {

@@ -23,6 +23,9 @@ struct PcOptions {
     // What each COM line ends in: "none", "loopback", "pty" or "pty:LINK" (a pseudo-terminal,
     // its path published as the symbolic link LINK), "null-modem:N" (cable to COM N).
     std::array<std::string, 4> com_lines{"none", "none", "none", "none"};
+    // A line that cannot be attached is said on stderr and the port left without a line,
+    // instead of the constructor throwing: for lines a user named in a setting.
+    bool lines_from_user = false;
 
     // Settings from the environment:
     //   KIT_HW_CLOCK=virtual      the virtual clock (default: real time)
@@ -38,8 +41,8 @@ struct PcOptions {
 // Threads: members may be called from any thread; the devices say what theirs allow.
 class Pc {
   public:
-    // Throws std::invalid_argument for a line it does not know, std::system_error when a
-    // pseudo-terminal does not open.
+    // Unless options.lines_from_user, throws std::invalid_argument for a line it does not know,
+    // std::system_error when a pseudo-terminal does not open.
     explicit Pc(const PcOptions& options = {});
     ~Pc();
     Pc(const Pc&) = delete;

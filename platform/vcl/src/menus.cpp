@@ -269,13 +269,18 @@ TMenu::~TMenu() = default;
 
 namespace {
 
-// Clicks the item's parents first; a disabled one stops the click.
+// Whether the item can run now: its action asked first, every time, since an action's Enabled
+// is only as fresh as its last Update.
+bool EnabledNow(TMenuItem* item) {
+    if (item->Action() != nullptr) item->Action()->Update();
+    return item->Enabled();
+}
+
+// Clicks the item's parents first; a disabled one stops the click. True when the item ran.
 bool ClickPath(TMenuItem* item, TMenuItem* root) {
     if (item->Parent() != nullptr && item->Parent() != root && !ClickPath(item->Parent(), root))
         return false;
-    if (!item->Enabled()) return false;
-    if (item->Action() != nullptr) item->Action()->Update();
-    if (!item->Enabled()) return false;
+    if (!EnabledNow(item)) return false;
     item->Click();
     return true;
 }
@@ -286,8 +291,17 @@ bool TMenu::IsShortCut(TShortCut shortCut) {
     if (shortCut == 0) return false;
     TMenuItem* item = items_->FindShortCut(shortCut);
     if (item == nullptr) return false;
-    Application->Guard(this, [&] { ClickPath(item, items_); });
-    return true;
+    bool ran = false;
+    Application->Guard(this, [&] { ran = ClickPath(item, items_); });
+    return ran;
+}
+
+TMenuItem* TMenu::ShortCutItem(TShortCut shortCut) {
+    if (shortCut == 0) return nullptr;
+    TMenuItem* item = items_->FindShortCut(shortCut);
+    for (TMenuItem* step = item; step != nullptr && step != items_; step = step->Parent())
+        if (!EnabledNow(step)) return nullptr;
+    return item;
 }
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), bar_(std::make_unique<QMenuBar>()) {}

@@ -1,11 +1,14 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "vcl/actnlist.h"
 #include "vcl/buttons.h"
@@ -358,11 +361,11 @@ TEST_F(MenuTest, ShortcutsGoToTheMenuBeforeTheFocusedControlFirstItemWinning) {
     EXPECT_EQ(entry->Text(), "typing") << "the edit never saw Ctrl+X";
 }
 
-TEST_F(MenuTest, HiddenItemsKeepTheirShortcutAndDisabledOnesUseTheKeyUp) {
+TEST_F(MenuTest, HiddenItemsKeepTheirShortcutAndDisabledOnesLetTheKeyPass) {
     Testing::PressShortCut(form, TextToShortCut("F1"));
     Testing::PressShortCut(form, TextToShortCut("Shift+F12"));
     EXPECT_EQ(clicked, (std::vector<String>{"Срытый"}));
-    EXPECT_TRUE(form->IsShortCut(TextToShortCut("Shift+F12")));
+    EXPECT_FALSE(form->IsShortCut(TextToShortCut("Shift+F12")));
     EXPECT_FALSE(form->IsShortCut(TextToShortCut("Ctrl+Q")));
 }
 
@@ -409,6 +412,48 @@ TEST_F(MenuTest, AnItemLinkedToAnEditActionCopiesFromTheFocusedEdit) {
     other->SetParent(form);
     other->PasteFromClipboard();
     EXPECT_EQ(other->Text(), "typ");
+}
+
+// A shortcut whose edit action could not act once (nothing selected, nothing to paste or to
+// undo) works as soon as it can: the action is asked anew on every key, and a key that ran
+// nothing is not taken from the focused control.
+TEST_F(MenuTest, AnEditActionsShortcutWorksAgainAfterARefusal) {
+    auto* actions = new TActionList(form);
+    auto* copy = new TEditCopy(form);
+    auto* paste = new TEditPaste(form);
+    auto* undo = new TEditUndo(form);
+    for (TCustomAction* action : std::initializer_list<TCustomAction*>{copy, paste, undo}) {
+        action->SetActionList(actions);
+        auto* item = new TMenuItem(form);
+        item->SetAction(action);
+        menu->Items()->Items(1)->Add(item);
+    }
+    auto* viewer = new TMemo(form);
+    viewer->SetParent(form);
+    viewer->SetText("Базовый порт");
+    form->SetActiveControl(viewer);
+    const TShortCut ctrlC = TextToShortCut("Ctrl+C"), ctrlV = TextToShortCut("Ctrl+V"),
+                    altBack = TextToShortCut("Alt+BkSp");
+
+    EXPECT_FALSE(form->IsShortCut(ctrlC)) << "nothing selected: nothing ran";
+    viewer->SetSelStart(0);
+    viewer->SetSelLength(6);
+    EXPECT_TRUE(form->IsShortCut(ctrlC));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Базовы"));
+
+    QGuiApplication::clipboard()->clear();
+    viewer->SetSelStart(1000);
+    EXPECT_FALSE(form->IsShortCut(ctrlV)) << "nothing to paste";
+    QGuiApplication::clipboard()->setText("!");
+    EXPECT_TRUE(form->IsShortCut(ctrlV));
+    EXPECT_EQ(viewer->Text(), "Базовый порт!");
+
+    viewer->SetText("x");
+    EXPECT_FALSE(form->IsShortCut(altBack)) << "nothing to undo";
+    viewer->SetSelStart(1);
+    Testing::UserType(viewer, "y");
+    EXPECT_TRUE(form->IsShortCut(altBack));
+    EXPECT_EQ(viewer->Text(), "x");
 }
 
 }  // namespace

@@ -135,6 +135,9 @@ qreal EditControl::WrapWidth() const {
     return std::max<qreal>(1, viewport()->width() - 2 * kMarginX);
 }
 
+// Wrapping: a row ends after the last blank or tab that fits, the blanks past the edge hanging
+// into the margin, or inside a word wider than a whole row. Rows are only counted for the line
+// store's row index (one call per line, cached per block) and found again when painted.
 int EditControl::WrapLine(std::string_view line, std::vector<int>* starts) const {
     if (starts != nullptr) starts->assign(1, 0);
     if (wrapWidth_ < 0) return 1;

@@ -19,7 +19,8 @@ class PrimarySelectionTest : public VclTest {
     void SetUp() override {
         VclTest::SetUp();
         if (!QGuiApplication::clipboard()->supportsSelection())
-            GTEST_SKIP() << "no primary selection on " << QGuiApplication::platformName().toStdString();
+            GTEST_SKIP() << "no primary selection on "
+                         << QGuiApplication::platformName().toStdString();
         form = NewForm();
         memo = new TMemo(form);
         memo->SetParent(form);

@@ -106,7 +106,11 @@ TCustomAction* TActionList::ShortCutAction(TShortCut shortCut) {
 bool TActionList::IsShortCut(TShortCut shortCut) {
     TCustomAction* action = ShortCutAction(shortCut);
     bool ran = false;
-    if (action != nullptr) Application->Guard(action, [&] { ran = action->Execute(); });
+    if (action != nullptr)
+        Application->Guard(action, [&] {
+            ran = true;  // also when it raises
+            ran = action->Execute();
+        });
     return ran;
 }
 

@@ -276,12 +276,12 @@ bool EnabledNow(TMenuItem* item) {
     return item->Enabled();
 }
 
-// Clicks the item's parents first; a disabled one stops the click. True when the item ran.
-bool ClickPath(TMenuItem* item, TMenuItem* root) {
-    if (item->Parent() != nullptr && item->Parent() != root && !ClickPath(item->Parent(), root))
-        return false;
-    if (!EnabledNow(item)) return false;
-    item->Click();
+// Clicks the item's parents, the outermost first; false when one of them is disabled.
+bool ClickParents(TMenuItem* item, TMenuItem* root) {
+    TMenuItem* parent = item->Parent();
+    if (parent == nullptr || parent == root) return true;
+    if (!ClickParents(parent, root) || !EnabledNow(parent)) return false;
+    parent->Click();
     return true;
 }
 
@@ -292,7 +292,11 @@ bool TMenu::IsShortCut(TShortCut shortCut) {
     TMenuItem* item = items_->FindShortCut(shortCut);
     if (item == nullptr) return false;
     bool ran = false;
-    Application->Guard(this, [&] { ran = ClickPath(item, items_); });
+    Application->Guard(this, [&] {
+        if (!ClickParents(item, items_) || !EnabledNow(item)) return;
+        ran = true;  // also when the click raises
+        item->Click();
+    });
     return ran;
 }
 

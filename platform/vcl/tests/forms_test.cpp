@@ -369,6 +369,16 @@ TEST_F(MenuTest, HiddenItemsKeepTheirShortcutAndDisabledOnesLetTheKeyPass) {
     EXPECT_FALSE(form->IsShortCut(TextToShortCut("Ctrl+Q")));
 }
 
+// An item whose click raises has run: its key is used up and the focused edit never sees it.
+TEST_F(MenuTest, AKeyWhoseClickRaisesIsUsedUp) {
+    std::vector<String> errors;
+    Application->OnException = [&](TObject*, Exception* e) { errors.push_back(e->Message); };
+    exit->OnClick = [](TObject*) { throw Exception("refused"); };
+    EXPECT_TRUE(form->IsShortCut(TextToShortCut("Ctrl+X")));
+    EXPECT_EQ(errors, (std::vector<String>{"refused"}));
+    EXPECT_EQ(entry->Text(), "typing");
+}
+
 TEST_F(MenuTest, ShortcutTextsRoundTrip) {
     const struct {
         const char* text;

@@ -1,4 +1,8 @@
 // The register-change log, the data log and the log tools of the main window.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
@@ -578,6 +582,30 @@ TEST_F(LogTest, OpenOfAFileThatCannotBeReadShowsNothing) {
     EXPECT_EQ(Form2->Caption(), "Просмотр");
     EXPECT_THAT(Lines(Form2->RichEdit1->Lines()), ElementsAre("kept"));
     EXPECT_TRUE(Tones().empty());
+}
+
+// The logs' context menu names no key that does something else here: Ctrl+X leaves quillet, so
+// cutting shows another key of its own.
+TEST_F(WindowsTest, TheLogsContextMenuClaimsNoKeyOfTheMainMenu) {
+    Start();
+    for (TRichEdit* log : {Form1->RichEdit1, Form1->RichEdit2}) {
+        log->SetText("a line\r\n");
+        log->SetFocus();
+        log->SelectAll();
+        std::vector<QString> texts;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) texts.push_back(action->text());
+                menu->close();
+            }
+        });
+        Testing::UserKey(log, 0x79, TShiftState{ssShift});  // Shift+F10
+        ASSERT_EQ(texts.size(), 8u) << "Undo, -, Cut, Copy, Paste, Delete, -, Select All";
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.endsWith(QLatin1String("\tCtrl+X"))) << text.toStdString();
+        EXPECT_TRUE(texts[3].endsWith(QLatin1String("\tCtrl+C"))) << texts[3].toStdString();
+        EXPECT_TRUE(Form1->Visible());
+    }
 }
 
 }  // namespace

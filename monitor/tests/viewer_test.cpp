@@ -2,6 +2,7 @@
 // font, and the hover highlight of the main window's controls.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <functional>
 
 #include "windows_fixture.h"
 
@@ -106,6 +107,44 @@ TEST_F(WindowsTest, CtrlXClosesTheViewerAndCutsNothing) {
     EXPECT_FALSE(Form2->Visible());
     EXPECT_THAT(Lines(Form2->RichEdit1->Lines()), ElementsAre("TDE and more"));
     EXPECT_EQ(Form2->Caption(), "Просмотр");
+}
+
+// A standard edit key refused once (nothing selected, nothing to paste, nothing to undo) works
+// as soon as its action can act, without opening the menu Правка first.
+TEST_F(WindowsTest, AnEditKeyWorksAgainAfterARefusal) {
+    Start();
+    TRichEdit* text = Form2->RichEdit1;
+    Form2->Show();
+    text->SetFocus();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const struct {
+        const char* name;
+        TShortCut key;
+        std::function<void()> refuse, allow;
+        std::function<bool()> done;
+    } cases[] = {
+        {"Ctrl+C", scCtrl | 'C', [&] { text->SetSelLength(0); },
+         [&] {
+             text->SetSelStart(0);
+             text->SetSelLength(3);
+         },
+         [&] { return clipboard->text() == "TDE"; }},
+        {"Ctrl+V", scCtrl | 'V', [&] { clipboard->clear(); }, [&] { clipboard->setText("!"); },
+         [&] { return text->Text() == "!TDE and more\r\n"; }},
+        {"Alt+BkSp", scAlt | 0x08, [] {}, [&] { Testing::UserType(text, "x"); },
+         [&] { return text->Text() == "TDE and more\r\n"; }},
+    };
+    for (const auto& c : cases) {
+        text->SetText("TDE and more\r\n");
+        text->SetSelStart(0);
+        clipboard->setText("before");
+        c.refuse();
+        Testing::PressShortCut(Form2, c.key, text);
+        c.allow();
+        ASSERT_TRUE(Testing::PressShortCut(Form2, c.key, text));
+        EXPECT_TRUE(c.done()) << c.name;
+        EXPECT_TRUE(Form2->Visible()) << c.name;
+    }
 }
 
 TEST_F(WindowsTest, CtrlAThroughTheMenuSelectsTheWholeText) {

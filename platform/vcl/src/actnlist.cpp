@@ -93,16 +93,25 @@ TActionList::~TActionList() {
     while (!actions_.empty()) actions_.back()->SetActionList(nullptr);
 }
 
-bool TActionList::IsShortCut(TShortCut shortCut) {
-    if (shortCut == 0) return false;
+TCustomAction* TActionList::ShortCutAction(TShortCut shortCut) {
+    if (shortCut == 0) return nullptr;
     for (TCustomAction* action : actions_) {
         if (action->ShortCut() != shortCut) continue;
         action->Update();
-        if (!action->Enabled()) return false;
-        Application->Guard(action, [action] { action->Execute(); });
-        return true;
+        return action->Enabled() ? action : nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+bool TActionList::IsShortCut(TShortCut shortCut) {
+    TCustomAction* action = ShortCutAction(shortCut);
+    bool ran = false;
+    if (action != nullptr)
+        Application->Guard(action, [&] {
+            ran = true;  // also when it raises
+            ran = action->Execute();
+        });
+    return ran;
 }
 
 // ---- standard edit actions

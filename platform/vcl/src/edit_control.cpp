@@ -41,12 +41,34 @@ bool IsWordChar(unsigned char c) {
     return q.isLetterOrNumber() || q == QLatin1Char('_');
 }
 
-QString StandardAction(const char* text, QKeySequence::StandardKey key) {
+QString MenuLabel(const char* text, const QString& keys) {
     QString label = QCoreApplication::translate("QWidgetTextControl", text);
-    const QString keys = QKeySequence(key).toString(QKeySequence::NativeText);
     if (!keys.isEmpty()) label += QLatin1Char('\t') + keys;
     return label;
 }
+
+// The primary selection as the control offers it: its text is read from the control when the
+// window system asks for it, so selecting much of a long log costs nothing until it is pasted;
+// Keep fixes the text before the selection goes away.
+class OfferedSelection : public QMimeData {
+  public:
+    explicit OfferedSelection(EditControl* source) : source_(source) {}
+    void Keep() {
+        if (source_) text_ = EditControl::ToQString(source_->SelectedBytes());
+        source_ = nullptr;
+    }
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+
+  protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override {
+        if (!format.startsWith(QLatin1String("text/plain"))) return {};
+        return source_ ? EditControl::ToQString(source_->SelectedBytes()) : text_;
+    }
+
+  private:
+    QPointer<EditControl> source_;
+    QString text_;
+};
 
 }  // namespace
 
@@ -78,6 +100,7 @@ EditControl::EditControl(QWidget* parent)
 }
 
 EditControl::~EditControl() {
+    KeepOfferedText();
     delete sync_.data();
 }
 
@@ -112,6 +135,9 @@ qreal EditControl::WrapWidth() const {
     return std::max<qreal>(1, viewport()->width() - 2 * kMarginX);
 }
 
+// Wrapping: a row ends after the last blank or tab that fits, the blanks past the edge hanging
+// into the margin, or inside a word wider than a whole row. Rows are only counted for the line
+// store's row index (one call per line, cached per block) and found again when painted.
 int EditControl::WrapLine(std::string_view line, std::vector<int>* starts) const {
     if (starts != nullptr) starts->assign(1, 0);
     if (wrapWidth_ < 0) return 1;
@@ -283,6 +309,8 @@ void EditControl::SetWordWrap(bool wrap) {
 void EditControl::Replace(int from, int to, std::string_view bytes, bool moveCaret) {
     from = std::clamp(from, 0, Length());
     to = std::clamp(to, from, Length());
+    if (offered_ && (moveCaret || (from < SelectionEnd() && to > SelectionStart())))
+        KeepOfferedText();
     store_.Replace(from, to, bytes);
     undo_ = {};
     widestStale_ = true;
@@ -299,13 +327,28 @@ void EditControl::Replace(int from, int to, std::string_view bytes, bool moveCar
     RequestSync(moveCaret);
 }
 
-void EditControl::UserReplace(int from, int to, std::string_view bytes, bool typing) {
+void EditControl::UserReplace(int from, int to, std::string_view bytes, Run run) {
     if (readOnly_) return;
+    if (anchor_ != position_) KeepOfferedText();
     const int added = static_cast<int>(bytes.size());
-    if (typing && undo_.valid && undo_.typing && from == to && undo_.at + undo_.inserted == from)
+    std::string removed = store_.Text(from, to);
+    // A run goes on where the last edit of its kind left the caret: typing at the end of what
+    // it typed, Backspace just before what it removed, Delete where it removed.
+    bool joins = undo_.valid && run != Run::None && undo_.run == run;
+    if (joins && run == Run::Typing) joins = from == to && undo_.at + undo_.inserted == from;
+    if (joins && run != Run::Typing)
+        joins =
+            added == 0 && undo_.inserted == 0 && (run == Run::Backspace ? to : from) == undo_.at;
+    if (!joins) {
+        undo_ = {true, run, from, added, std::move(removed)};
+    } else if (run == Run::Typing) {
         undo_.inserted += added;
-    else
-        undo_ = {true, typing, from, added, store_.Text(from, to)};
+    } else if (run == Run::Backspace) {
+        undo_.at = from;
+        undo_.removed.insert(0, removed);
+    } else {
+        undo_.removed += removed;
+    }
     store_.Replace(from, to, bytes);
     widestStale_ = true;
     anchor_ = position_ = from + added;
@@ -317,19 +360,28 @@ void EditControl::UserReplace(int from, int to, std::string_view bytes, bool typ
 }
 
 void EditControl::InsertText(std::string_view bytes) {
-    UserReplace(SelectionStart(), SelectionEnd(), bytes, bytes.size() == 1 && bytes[0] != '\n');
+    const bool typed = bytes.size() == 1 && bytes[0] != '\n';
+    UserReplace(SelectionStart(), SelectionEnd(), bytes, typed ? Run::Typing : Run::None);
 }
 
 void EditControl::DeleteSelection() {
-    if (anchor_ != position_) UserReplace(SelectionStart(), SelectionEnd(), {}, false);
+    if (anchor_ != position_) UserReplace(SelectionStart(), SelectionEnd(), {}, Run::None);
 }
 
+void EditControl::DeleteOne(bool backward) {
+    if (backward ? position_ == 0 : position_ == Length()) return;
+    const int from = backward ? position_ - 1 : position_;
+    UserReplace(from, from + 1, {}, backward ? Run::Backspace : Run::Delete);
+}
+
+// Single-level undo: undoing swaps the record's two texts, so the next undo redoes.
 void EditControl::Undo() {
     if (!undo_.valid || readOnly_) return;
+    if (anchor_ != position_) KeepOfferedText();
     const UndoRecord last = undo_;
     std::string now = store_.Text(last.at, last.at + last.inserted);
     store_.Replace(last.at, last.at + last.inserted, last.removed);
-    undo_ = {true, false, last.at, static_cast<int>(last.removed.size()), std::move(now)};
+    undo_ = {true, Run::None, last.at, static_cast<int>(last.removed.size()), std::move(now)};
     widestStale_ = true;
     anchor_ = position_ = last.at + static_cast<int>(last.removed.size());
     preferredX_ = -1;
@@ -343,8 +395,7 @@ std::string EditControl::SelectedBytes() const {
 }
 
 void EditControl::Select(int anchor, int position) {
-    anchor_ = std::clamp(anchor, 0, Length());
-    position_ = std::clamp(position, 0, Length());
+    SetSelection(std::clamp(anchor, 0, Length()), std::clamp(position, 0, Length()));
     preferredX_ = -1;
     caretIntoView_ = true;
     Sync();
@@ -352,9 +403,41 @@ void EditControl::Select(int anchor, int position) {
 }
 
 void EditControl::SelectAll() {
-    anchor_ = 0;
-    position_ = Length();
+    SetSelection(0, Length());
+    preferredX_ = -1;
     viewport()->update();
+}
+
+void EditControl::SetSelection(int anchor, int position) {
+    if (anchor == position && anchor_ != position_) KeepOfferedText();
+    anchor_ = anchor;
+    position_ = position;
+    OfferSelection();
+}
+
+void EditControl::OfferSelection() {
+    if (anchor_ == position_ || offered_) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return;
+    auto* offer = new OfferedSelection(this);
+    offered_ = offer;
+    clipboard->setMimeData(offer, QClipboard::Selection);
+}
+
+void EditControl::KeepOfferedText() {
+    if (offered_) static_cast<OfferedSelection*>(offered_.data())->Keep();
+    offered_ = nullptr;
+}
+
+void EditControl::PastePrimary(QPoint at) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (readOnly_ || !clipboard->supportsSelection()) return;
+    // Read before the caret moves: it may be this control's own selection.
+    const QString text = clipboard->text(QClipboard::Selection);
+    if (text.isEmpty()) return;
+    setFocus(Qt::MouseFocusReason);
+    MoveTo(PositionAt(at), false);
+    InsertText(FromQString(text));
 }
 
 void EditControl::Copy() const {
@@ -374,9 +457,11 @@ void EditControl::Paste() {
 
 // ---- the caret
 
+// Any move but by rows forgets the column that Up, Down, PgUp and PgDn keep.
 void EditControl::MoveTo(int position, bool extend) {
-    position_ = std::clamp(position, 0, Length());
-    if (!extend) anchor_ = position_;
+    position = std::clamp(position, 0, Length());
+    SetSelection(extend ? anchor_ : position, position);
+    preferredX_ = -1;
     caretIntoView_ = true;
     Sync();
     RestartBlink();
@@ -526,6 +611,9 @@ void EditControl::paintEvent(QPaintEvent*) {
 }
 
 void EditControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
+        return ContextMenuAt(
+            mapToGlobal(inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
     if (event == QKeySequence::Copy) return Copy();
     if (event == QKeySequence::Cut) return Cut();
     if (event == QKeySequence::Paste) return Paste();
@@ -534,6 +622,7 @@ void EditControl::keyPressEvent(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int length = Length();
+    // Moves by rows aim at the column where the first of them started.
     auto rowMove = [&](int rows) {
         const Place place = PlaceOf(position_);
         const qreal x = preferredX_ >= 0 ? preferredX_ : place.x;
@@ -580,16 +669,11 @@ void EditControl::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End:
             return MoveTo(ctrl ? length : RowEndPosition(RowAt(PlaceOf(position_).row)), shift);
         case Qt::Key_Backspace:
-            if (anchor_ != position_)
-                DeleteSelection();
-            else if (position_ > 0)
-                UserReplace(position_ - 1, position_, {}, false);
-            return;
         case Qt::Key_Delete:
             if (anchor_ != position_)
                 DeleteSelection();
-            else if (position_ < length)
-                UserReplace(position_, position_ + 1, {}, false);
+            else
+                DeleteOne(event->key() == Qt::Key_Backspace);
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -619,40 +703,53 @@ void EditControl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void EditControl::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    dragging_ = false;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (anchor_ != position_ && clipboard->supportsSelection())
-        clipboard->setText(ToQString(SelectedBytes()), QClipboard::Selection);
+    if (event->button() == Qt::MiddleButton) PastePrimary(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) dragging_ = false;
 }
 
 void EditControl::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int at = PositionAt(event->position().toPoint());
-    anchor_ = WordStart(at);
+    SetSelection(WordStart(at), position_);
     MoveTo(WordEnd(at), true);
 }
 
-void EditControl::contextMenuEvent(QContextMenuEvent* event) {
+// The first of the key's bindings that runs the command here, or none.
+QString EditControl::ShownKeys(QKeySequence::StandardKey key, Command command) const {
+    for (const QKeySequence& binding : QKeySequence::keyBindings(key))
+        if (binding.count() == 1 && (!KeyRuns || KeyRuns(binding[0], command)))
+            return binding.toString(QKeySequence::NativeText);
+    return {};
+}
+
+void EditControl::ContextMenuAt(QPoint globalAt) {
     QMenu menu(this);
     const bool selected = anchor_ != position_;
-    menu.addAction(StandardAction("&Undo", QKeySequence::Undo), this, [this] { Undo(); })
+    menu.addAction(MenuLabel("&Undo", ShownKeys(QKeySequence::Undo, Command::Undo)), this,
+                   [this] { Undo(); })
         ->setEnabled(CanUndo() && !readOnly_);
     menu.addSeparator();
-    menu.addAction(StandardAction("Cu&t", QKeySequence::Cut), this, [this] { Cut(); })
+    menu.addAction(MenuLabel("Cu&t", ShownKeys(QKeySequence::Cut, Command::Cut)), this,
+                   [this] { Cut(); })
         ->setEnabled(selected && !readOnly_);
-    menu.addAction(StandardAction("&Copy", QKeySequence::Copy), this, [this] { Copy(); })
+    menu.addAction(MenuLabel("&Copy", ShownKeys(QKeySequence::Copy, Command::Copy)), this,
+                   [this] { Copy(); })
         ->setEnabled(selected);
-    menu.addAction(StandardAction("&Paste", QKeySequence::Paste), this, [this] { Paste(); })
+    menu.addAction(MenuLabel("&Paste", ShownKeys(QKeySequence::Paste, Command::Paste)), this,
+                   [this] { Paste(); })
         ->setEnabled(!readOnly_ && !QGuiApplication::clipboard()->text().isEmpty());
-    menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
-                   [this] { DeleteSelection(); })
+    menu.addAction(MenuLabel("Delete", {}), this, [this] { DeleteSelection(); })
         ->setEnabled(selected && !readOnly_);
     menu.addSeparator();
-    menu.addAction(StandardAction("Select All", QKeySequence::SelectAll), this,
-                   [this] { SelectAll(); })
+    menu.addAction(MenuLabel("Select All", ShownKeys(QKeySequence::SelectAll, Command::SelectAll)),
+                   this, [this] { SelectAll(); })
         ->setEnabled(Length() > 0);
-    menu.exec(event->globalPos());
+    menu.exec(globalAt);
+}
+
+// The Menu key's event comes at the caret; a mouse's where it was clicked.
+void EditControl::contextMenuEvent(QContextMenuEvent* event) {
+    ContextMenuAt(event->globalPos());
 }
 
 void EditControl::inputMethodEvent(QInputMethodEvent* event) {

@@ -1,13 +1,17 @@
 // The multi-line edit control under the library's memos: text in code page 1251 as the
 // window's code page holds it, kept compactly in a LineStore, so a log of many lines costs
 // little more than its characters. A character outside the code page becomes '?', as in the
-// system's own edit controls. Single-level undo of the user's last edit, as there; the
-// program's changes cannot be undone and clear it. Main thread only.
+// system's own edit controls. Single-level undo of the user's last edit, as there (a run of
+// typing, or of Backspace or Delete, is one edit); the program's changes cannot be undone and
+// clear it. Where the window system has a primary selection (X11), every selection is offered
+// there and a middle click pastes it. Main thread only.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QFont>
+#include <QKeySequence>
+#include <QMimeData>
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -59,6 +63,13 @@ class EditControl : public QAbstractScrollArea {
     // Runs after every change the user makes.
     std::function<void()> OnUserChange;
 
+    // The commands of the context menu.
+    enum class Command { Undo, Cut, Copy, Paste, Delete, SelectAll };
+    // Asked as the context menu opens: whether the key, pressed here now, would run the command
+    // on this control (the window's shortcuts may take it first). Unset: the control's own
+    // keys do.
+    std::function<bool(QKeyCombination key, Command command)> KeyRuns;
+
     static QString ToQString(std::string_view bytes);
     // A text as the control holds it: code page bytes, each line end one '\n'.
     static std::string FromQString(const QString& text);
@@ -81,9 +92,13 @@ class EditControl : public QAbstractScrollArea {
     void scrollContentsBy(int dx, int dy) override;
 
   private:
+    // The user's edits that join the previous one into a single undo step.
+    enum class Run { None, Typing, Backspace, Delete };
+    // The last user edit: at `at`, `inserted` characters now stand where `removed` stood.
+    // Undo puts `removed` back and keeps the replaced characters as the record's redo.
     struct UndoRecord {
         bool valid = false;
-        bool typing = false;
+        Run run = Run::None;
         int at = 0;
         int inserted = 0;
         std::string removed;
@@ -103,7 +118,9 @@ class EditControl : public QAbstractScrollArea {
         bool last = true;
     };
 
-    void UserReplace(int from, int to, std::string_view bytes, bool typing);
+    void UserReplace(int from, int to, std::string_view bytes, Run run);
+    // A Backspace or Delete without a selection: one character, joined to a run of the same.
+    void DeleteOne(bool backward);
     void FontChanged();
     qreal Advance(unsigned char c, qreal x) const;
     qreal Width(std::string_view text) const;
@@ -119,6 +136,15 @@ class EditControl : public QAbstractScrollArea {
     int PositionInRow(int row, qreal x) const;
     void PaintRow(QPainter& painter, const Row& row, int y) const;
     void MoveTo(int position, bool extend);
+    // Every change of the selection by a move or a select goes through here.
+    void SetSelection(int anchor, int position);
+    // The primary selection: offered while the control has a selection; its text is fixed
+    // before the selection goes away, as the window system may ask for it later.
+    void OfferSelection();
+    void KeepOfferedText();
+    void PastePrimary(QPoint at);
+    void ContextMenuAt(QPoint globalAt);
+    QString ShownKeys(QKeySequence::StandardKey key, Command command) const;
     void ShowCaret();
     void Sync();
     void RequestSync(bool caretIntoView);
@@ -149,4 +175,5 @@ class EditControl : public QAbstractScrollArea {
     bool widestStale_ = true;
     QBasicTimer blink_;
     QPointer<FramePacedCall> sync_;
+    QPointer<QMimeData> offered_;
 };

@@ -114,13 +114,7 @@ char KeyChar(const QKeyEvent* event) {
 }
 
 TShortCut ShortCutOf(const QKeyEvent* event) {
-    const int vk = VkOfQtKey(event->key());
-    if (vk == 0 || vk == 0x10 || vk == 0x11) return 0;
-    TShiftState shift;
-    if (event->modifiers() & Qt::ShiftModifier) shift << ssShift;
-    if (event->modifiers() & Qt::ControlModifier) shift << ssCtrl;
-    if (event->modifiers() & Qt::AltModifier) shift << ssAlt;
-    return ShortCut(vk, shift);
+    return ShortCutOfQtKey(event->keyCombination());
 }
 
 void InsertChar(QWidget* widget, char key) {
@@ -796,6 +790,21 @@ bool TCustomForm::IsShortCut(int shortCut) {
     if (menu_ != nullptr && menu_->IsShortCut(shortCut)) return true;
     for (TActionList* list : actionLists_)
         if (list->IsShortCut(shortCut)) return true;
+    return false;
+}
+
+bool TCustomForm::ShortCutWouldRun(int shortCut, TBasicAction** action) {
+    *action = nullptr;
+    if (shortCut == 0) return false;
+    if (TMenuItem* item = menu_ != nullptr ? menu_->ShortCutItem(shortCut) : nullptr) {
+        if (!item->OnClick) *action = item->Action();
+        return true;
+    }
+    for (TActionList* list : actionLists_)
+        if (TCustomAction* listed = list->ShortCutAction(shortCut)) {
+            *action = listed;
+            return true;
+        }
     return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -179,6 +181,18 @@ void LineStore::Split(std::size_t k) {
 
 void LineStore::Replace(int from, int to, std::string_view bytes) {
     assert(0 <= from && from <= to && to <= Length());
+#ifdef KIT_CHECK_INVARIANTS
+    // The blocks after the edited ones stay as they were.
+    const std::size_t first = BlockOfPosition(from);
+    const std::size_t untouched = blocks_.size() - 1 - BlockOfPosition(to);
+#endif
+    ReplaceInBlocks(from, to, bytes);
+#ifdef KIT_CHECK_INVARIANTS
+    CheckBlocks(first, blocks_.size() - 1 - untouched);
+#endif
+}
+
+void LineStore::ReplaceInBlocks(int from, int to, std::string_view bytes) {
     const std::size_t a = BlockOfPosition(from);
     const std::size_t last = blocks_.size() - 1;
     std::size_t b = to > from ? BlockOfPosition(to - 1) : a;
@@ -264,4 +278,55 @@ int LineStore::LineOfRow(int row, int* firstRow) const {
     }
     if (firstRow != nullptr) *firstRow = first;
     return line;
+}
+
+std::string LineStore::BrokenBlock(std::size_t k) const {
+    const Block& block = blocks_[k];
+    const bool last = k + 1 == blocks_.size();
+    const std::string name = "block " + std::to_string(k) + ": ";
+    if (block.bytes.empty() && blocks_.size() > 1) return name + "empty";
+    if (!last && block.bytes.back() != '\n') return name + "does not end with a break";
+    if (block.starts.empty() || block.starts.front() != 0) return name + "no line at its start";
+    std::size_t line = 1;
+    for (std::size_t j = 0; j < block.bytes.size(); ++j) {
+        if (block.bytes[j] != '\n' || (!last && j + 1 == block.bytes.size())) continue;
+        if (line >= block.starts.size() || block.starts[line] != j + 1)
+            return name + "no line start after the break at " + std::to_string(j);
+        ++line;
+    }
+    if (line != block.starts.size()) return name + "line starts without a break";
+    return {};
+}
+
+void LineStore::CheckBlocks(std::size_t first, std::size_t last) const {
+    for (std::size_t k = first; k <= last && k < blocks_.size(); ++k) {
+        const std::string broken = BrokenBlock(k);
+        if (!broken.empty()) {
+            std::fprintf(stderr, "line store: %s\n", broken.c_str());
+            std::abort();
+        }
+    }
+}
+
+std::string LineStore::BrokenInvariant() const {
+    Index();
+    int lines = 0, chars = 0, rows = 0;
+    for (std::size_t k = 0; k < blocks_.size(); ++k) {
+        if (std::string broken = BrokenBlock(k); !broken.empty()) return broken;
+        const Block& block = blocks_[k];
+        const std::string name = "block " + std::to_string(k) + ": ";
+        if (lineBase_[k] != lines) return name + "lines before it counted wrong";
+        if (charBase_[k] != chars) return name + "characters before it counted wrong";
+        if (k < rowsIndexedTo_ && rowBase_[k] != rows) return name + "rows before it counted wrong";
+        int own = 0;
+        for (std::size_t i = 0; i < block.starts.size(); ++i)
+            own += counter_ ? counter_(Line(lines + static_cast<int>(i))) : 1;
+        if (block.rows >= 0 && block.rows != own) return name + "its rows counted wrong";
+        lines += static_cast<int>(block.starts.size());
+        chars += static_cast<int>(block.bytes.size());
+        rows += own;
+    }
+    if (Rows() != rows)
+        return "rows: " + std::to_string(Rows()) + " counted, " + std::to_string(rows) + " held";
+    return {};
 }

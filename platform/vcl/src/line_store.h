@@ -40,6 +40,13 @@ class LineStore {
     // The line a row is in and the line's first row.
     int LineOfRow(int row, int* firstRow) const;
 
+    // The first of the store's rules that it breaks, "" when it keeps them all: blocks end with
+    // a break (all but the last), their line starts sit after their breaks, the lines,
+    // characters and rows counted before each block add up, and the row total is that of the
+    // counter over every line. Walks the whole text; the tests call it after each change, and
+    // a build with KIT_CHECK_INVARIANTS checks the blocks each change touched.
+    std::string BrokenInvariant() const;
+
   private:
     struct Block {
         std::string bytes;                  // every block but the last ends with a break
@@ -52,12 +59,19 @@ class LineStore {
     void Index() const;
     void Touched(std::size_t block);
     void EditBlock(std::size_t block, int offset, int removed, std::string_view bytes);
+    void ReplaceInBlocks(int from, int to, std::string_view bytes);
     void Rebuild(std::size_t first, std::size_t last, std::string bytes);
     void Split(std::size_t block);
     int BlockRows(const Block& block) const;
+    std::string BrokenBlock(std::size_t block) const;
+    void CheckBlocks(std::size_t first, std::size_t last) const;
 
     std::vector<Block> blocks_;
-    // Lines and characters before each block, and rows when counted; valid below indexedTo_.
+    // The index: lines, characters and rows before each block, so that a position, line or row
+    // is found by a binary search over the blocks. An edit of block k makes the bases of the
+    // blocks after k stale, not their contents: lineBase_ and charBase_ are valid below
+    // indexedTo_, rowBase_ below rowsIndexedTo_, and both fall back to k. A block's own rows
+    // are cached in it until it changes or the counter does (a new wrap width).
     mutable std::vector<int> lineBase_, charBase_, rowBase_;
     mutable std::size_t indexedTo_ = 0;
     mutable std::size_t rowsIndexedTo_ = 0;

@@ -273,14 +273,19 @@ TMenu::~TMenu() = default;
 
 namespace {
 
-// Clicks the item's parents first; a disabled one stops the click.
-bool ClickPath(TMenuItem* item, TMenuItem* root) {
-    if (item->Parent() != nullptr && item->Parent() != root && !ClickPath(item->Parent(), root))
-        return false;
-    if (!item->Enabled()) return false;
+// Whether the item can run now: its action asked first, every time, since an action's Enabled
+// is only as fresh as its last Update.
+bool EnabledNow(TMenuItem* item) {
     if (item->Action() != nullptr) item->Action()->Update();
-    if (!item->Enabled()) return false;
-    item->Click();
+    return item->Enabled();
+}
+
+// Clicks the item's parents, the outermost first; false when one of them is disabled.
+bool ClickParents(TMenuItem* item, TMenuItem* root) {
+    TMenuItem* parent = item->Parent();
+    if (parent == nullptr || parent == root) return true;
+    if (!ClickParents(parent, root) || !EnabledNow(parent)) return false;
+    parent->Click();
     return true;
 }
 
@@ -290,8 +295,21 @@ bool TMenu::IsShortCut(TShortCut shortCut) {
     if (shortCut == 0) return false;
     TMenuItem* item = items_->FindShortCut(shortCut);
     if (item == nullptr) return false;
-    Application->Guard(this, [&] { ClickPath(item, items_); });
-    return true;
+    bool ran = false;
+    Application->Guard(this, [&] {
+        if (!ClickParents(item, items_) || !EnabledNow(item)) return;
+        ran = true;  // also when the click raises
+        item->Click();
+    });
+    return ran;
+}
+
+TMenuItem* TMenu::ShortCutItem(TShortCut shortCut) {
+    if (shortCut == 0) return nullptr;
+    TMenuItem* item = items_->FindShortCut(shortCut);
+    for (TMenuItem* step = item; step != nullptr && step != items_; step = step->Parent())
+        if (!EnabledNow(step)) return nullptr;
+    return item;
 }
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner), bar_(std::make_unique<QMenuBar>()) {}

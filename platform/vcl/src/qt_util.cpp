@@ -11,6 +11,8 @@
 #include <cmath>
 #include <utility>
 
+#include "vcl/menus.h"
+
 TColor ColorToRGB(TColor color) {
     if ((static_cast<std::uint32_t>(color) & 0xFF000000u) != 0x80000000u) return color & 0xFFFFFF;
     switch (color & 0xFF) {
@@ -167,4 +169,14 @@ int VkOfQtKey(int qtKey) {
     for (const auto& [v, q] : kNamedKeys)
         if (q == qtKey) return v;
     return 0;
+}
+
+int ShortCutOfQtKey(QKeyCombination key) {
+    const int vk = VkOfQtKey(key.key());
+    if (vk == 0 || vk == 0x10 || vk == 0x11) return 0;
+    TShiftState shift;
+    if (key.keyboardModifiers() & Qt::ShiftModifier) shift << ssShift;
+    if (key.keyboardModifiers() & Qt::ControlModifier) shift << ssCtrl;
+    if (key.keyboardModifiers() & Qt::AltModifier) shift << ssAlt;
+    return ShortCut(vk, shift);
 }

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QKeyCombination>
 #include <QString>
 
 #include "vcl/graphics.h"
@@ -39,3 +40,5 @@ void FromQFont(const QFont& qfont, TFont& font);
 // Qt key code and modifiers of a Windows virtual key, and back; 0 when there is none.
 int QtKeyOfVk(int vk);
 int VkOfQtKey(int qtKey);
+// The shortcut (TShortCut) a key with its modifiers gives; 0 for none (Shift or Ctrl alone).
+int ShortCutOfQtKey(QKeyCombination key);

@@ -15,6 +15,7 @@
 #include "edit_control.h"
 #include "memo_strings.h"
 #include "qt_util.h"
+#include "vcl/actnlist.h"
 #include "vcl/cp1251.h"
 #include "vcl/forms.h"
 
@@ -206,6 +207,34 @@ bool TEdit::CanUndo() const {
 
 // ---- TCustomMemo
 
+namespace {
+
+// Whether the key, pressed in the memo now, runs the command on it: the form's shortcuts come
+// first, and one of them runs the command only as the standard edit action on this memo.
+bool KeyRunsOn(TCustomMemo* memo, QKeyCombination key, EditControl::Command command) {
+    TCustomForm* form = GetParentForm(memo);
+    TBasicAction* action = nullptr;
+    if (form == nullptr || !form->ShortCutWouldRun(ShortCutOfQtKey(key), &action)) return true;
+    if (action == nullptr || action->OnExecute || TEditAction::Target() != memo) return false;
+    switch (command) {
+        case EditControl::Command::Undo:
+            return dynamic_cast<TEditUndo*>(action) != nullptr;
+        case EditControl::Command::Cut:
+            return dynamic_cast<TEditCut*>(action) != nullptr;
+        case EditControl::Command::Copy:
+            return dynamic_cast<TEditCopy*>(action) != nullptr;
+        case EditControl::Command::Paste:
+            return dynamic_cast<TEditPaste*>(action) != nullptr;
+        case EditControl::Command::Delete:
+            return dynamic_cast<TEditDelete*>(action) != nullptr;
+        case EditControl::Command::SelectAll:
+            return dynamic_cast<TEditSelectAll*>(action) != nullptr;
+    }
+    return false;
+}
+
+}  // namespace
+
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner) {
     auto* edit = new EditControl;
     SetWidget(edit);
@@ -214,6 +243,9 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner) {
     lines_ = std::make_unique<TMemoStrings>(this, edit);
     SetScrollBars(ssNone);
     edit->OnUserChange = [this] { Application->Guard(this, [this] { Changed(); }); };
+    edit->KeyRuns = [this](QKeyCombination key, EditControl::Command command) {
+        return KeyRunsOn(this, key, command);
+    };
 }
 
 TCustomMemo::~TCustomMemo() = default;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,26 @@ TEST(TSet, AddRemoveAndCombine) {
     EXPECT_EQ((TSet<TKind>{kA, kB} + TSet<TKind>{kC}).Bits(), 7u);
     EXPECT_EQ((TSet<TKind>{kA, kB} * TSet<TKind>{kB, kC}), TSet<TKind>{kB});
     EXPECT_EQ((TSet<TKind>{kA, kB} - TSet<TKind>{kA}), TSet<TKind>{kB});
+}
+
+template <std::size_t N>
+struct Sized : TComponent {
+    explicit Sized(TComponent* owner) : TComponent(owner) { payload.fill(static_cast<char>(N)); }
+    std::array<char, N> payload;
+};
+
+// Components small and large live with their bytes intact and go with their owner.
+TEST(TComponent, ComponentsOfAnySizeLiveAndGoWithTheirOwner) {
+    auto* root = new Sized<8>(nullptr);
+    auto* big = new Sized<8000>(root);
+    auto* middle = new Sized<300>(root);
+    new Sized<40>(middle);
+    delete middle;
+    auto* again = new Sized<300>(root);
+    EXPECT_EQ(root->ComponentCount(), 2);
+    EXPECT_EQ(big->payload[7999], static_cast<char>(8000 % 256));
+    EXPECT_EQ(again->payload[299], static_cast<char>(300 % 256));
+    delete root;
 }
 
 }  // namespace

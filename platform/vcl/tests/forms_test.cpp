@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QStyle>
 #include <QTimer>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 
 #include "vcl/actnlist.h"
 #include "vcl/buttons.h"
@@ -499,12 +503,22 @@ TEST_F(MenuTest, ShortcutsGoToTheMenuBeforeTheFocusedControlFirstItemWinning) {
     EXPECT_EQ(entry->Text(), "typing") << "the edit never saw Ctrl+X";
 }
 
-TEST_F(MenuTest, HiddenItemsKeepTheirShortcutAndDisabledOnesUseTheKeyUp) {
+TEST_F(MenuTest, HiddenItemsKeepTheirShortcutAndDisabledOnesLetTheKeyPass) {
     Testing::PressShortCut(form, TextToShortCut("F1"));
     Testing::PressShortCut(form, TextToShortCut("Shift+F12"));
     EXPECT_EQ(clicked, (std::vector<String>{"Срытый"}));
-    EXPECT_TRUE(form->IsShortCut(TextToShortCut("Shift+F12")));
+    EXPECT_FALSE(form->IsShortCut(TextToShortCut("Shift+F12")));
     EXPECT_FALSE(form->IsShortCut(TextToShortCut("Ctrl+Q")));
+}
+
+// An item whose click raises has run: its key is used up and the focused edit never sees it.
+TEST_F(MenuTest, AKeyWhoseClickRaisesIsUsedUp) {
+    std::vector<String> errors;
+    Application->OnException = [&](TObject*, Exception* e) { errors.push_back(e->Message); };
+    exit->OnClick = [](TObject*) { throw Exception("refused"); };
+    EXPECT_TRUE(form->IsShortCut(TextToShortCut("Ctrl+X")));
+    EXPECT_EQ(errors, (std::vector<String>{"refused"}));
+    EXPECT_EQ(entry->Text(), "typing");
 }
 
 TEST_F(MenuTest, ShortcutTextsRoundTrip) {
@@ -575,6 +589,48 @@ TEST_F(MenuTest, AnItemLinkedToAnEditActionCopiesFromTheFocusedEdit) {
     other->SetParent(form);
     other->PasteFromClipboard();
     EXPECT_EQ(other->Text(), "typ");
+}
+
+// A shortcut whose edit action could not act once (nothing selected, nothing to paste or to
+// undo) works as soon as it can: the action is asked anew on every key, and a key that ran
+// nothing is not taken from the focused control.
+TEST_F(MenuTest, AnEditActionsShortcutWorksAgainAfterARefusal) {
+    auto* actions = new TActionList(form);
+    auto* copy = new TEditCopy(form);
+    auto* paste = new TEditPaste(form);
+    auto* undo = new TEditUndo(form);
+    for (TCustomAction* action : std::initializer_list<TCustomAction*>{copy, paste, undo}) {
+        action->SetActionList(actions);
+        auto* item = new TMenuItem(form);
+        item->SetAction(action);
+        menu->Items()->Items(1)->Add(item);
+    }
+    auto* viewer = new TMemo(form);
+    viewer->SetParent(form);
+    viewer->SetText("Базовый порт");
+    form->SetActiveControl(viewer);
+    const TShortCut ctrlC = TextToShortCut("Ctrl+C"), ctrlV = TextToShortCut("Ctrl+V"),
+                    altBack = TextToShortCut("Alt+BkSp");
+
+    EXPECT_FALSE(form->IsShortCut(ctrlC)) << "nothing selected: nothing ran";
+    viewer->SetSelStart(0);
+    viewer->SetSelLength(6);
+    EXPECT_TRUE(form->IsShortCut(ctrlC));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Базовы"));
+
+    QGuiApplication::clipboard()->clear();
+    viewer->SetSelStart(1000);
+    EXPECT_FALSE(form->IsShortCut(ctrlV)) << "nothing to paste";
+    QGuiApplication::clipboard()->setText("!");
+    EXPECT_TRUE(form->IsShortCut(ctrlV));
+    EXPECT_EQ(viewer->Text(), "Базовый порт!");
+
+    viewer->SetText("x");
+    EXPECT_FALSE(form->IsShortCut(altBack)) << "nothing to undo";
+    viewer->SetSelStart(1);
+    Testing::UserType(viewer, "y");
+    EXPECT_TRUE(form->IsShortCut(altBack));
+    EXPECT_EQ(viewer->Text(), "x");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ void ExpectSame(const LineStore& store, const std::string& text) {
     std::vector<int> starts{0};
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n') starts.push_back(static_cast<int>(i + 1));
+    ASSERT_EQ(store.BrokenInvariant(), "");
     ASSERT_EQ(store.Lines(), static_cast<int>(starts.size()));
     for (std::size_t line = 0; line < starts.size(); ++line) {
         const int start = starts[line];
@@ -69,6 +70,7 @@ TEST(LineStoreTest, EditsAnywhereKeepLinesAndPositions) {
         }
         store.Replace(from, to, bytes);
         model.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), bytes);
+        ASSERT_EQ(store.BrokenInvariant(), "") << "step " << step;
         if (step % 40 == 0) ExpectSame(store, model);
     }
     ExpectSame(store, model);
@@ -84,6 +86,7 @@ TEST(LineStoreTest, RowsFollowTheCounterAndTheText) {
         return std::max<int>(1, static_cast<int>((line.size() + 2) / 3));
     });
     EXPECT_EQ(store.Rows(), 2 + 1 + 1 + 3);
+    EXPECT_EQ(store.BrokenInvariant(), "");
     EXPECT_EQ(store.RowOfLine(1), 2);
     EXPECT_EQ(store.RowOfLine(3), 4);
     int first = -1;
@@ -95,6 +98,44 @@ TEST(LineStoreTest, RowsFollowTheCounterAndTheText) {
     EXPECT_EQ(store.Rows(), 1 + 1 + 1 + 3);
     store.SetRowCounter(nullptr);
     EXPECT_EQ(store.Rows(), 4);
+}
+
+// A row per ten characters, one at least.
+int TenPerRow(std::string_view line) {
+    return std::max<int>(1, static_cast<int>((line.size() + 9) / 10));
+}
+
+// Rows of a text of many blocks follow an edit in any of them: the rows counted before each
+// later block move with it.
+TEST(LineStoreTest, AnEditAboveTheLastBlockMovesTheRowsOfTheBlocksAfterIt) {
+    LineStore store;
+    store.SetRowCounter(TenPerRow);
+    const std::string line = "two rows here..\n";  // 15 characters: two rows
+    for (int i = 0; i < 2000; ++i) store.Replace(store.Length(), store.Length(), line);
+    ASSERT_EQ(store.Rows(), 2 * 2000 + 1);  // and the empty line after the last break
+    ASSERT_EQ(store.BrokenInvariant(), "");
+    const struct {
+        const char* name;
+        int from, to;
+        std::string bytes;
+        int rows;
+    } cases[] = {
+        {"a two-row line at the start", 0, 0, line, 4003},
+        {"it goes again", 0, 16, "", 4001},
+        {"a break that cuts a row off", 12, 12, "\n", 4002},
+        {"the break removed", 12, 13, "", 4001},
+        {"three lines made one short one", 16, 16 * 4 - 1, "x", 4001 - 6 + 1},
+    };
+    for (const auto& c : cases) {
+        store.Replace(c.from, c.to, c.bytes);
+        EXPECT_EQ(store.Rows(), c.rows) << c.name;
+        EXPECT_EQ(store.BrokenInvariant(), "") << c.name;
+        const int lines = store.Lines() - 1;
+        int first = -1;
+        EXPECT_EQ(store.LineOfRow(c.rows - 1, &first), lines) << c.name;
+        EXPECT_EQ(first, c.rows - 1) << c.name;
+        EXPECT_EQ(store.RowOfLine(lines), c.rows - 1) << c.name;
+    }
 }
 
 }  // namespace

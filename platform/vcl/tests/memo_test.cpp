@@ -5,9 +5,11 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,16 +18,19 @@
 #include <utility>
 #include <vector>
 
+#include "vcl/actnlist.h"
 #include "vcl/comctrls.h"
 #include "vcl/cp1251.h"
+#include "vcl/menus.h"
 #include "vcl/stdctrls.h"
 #include "vcl_fixture.h"
 
 namespace {
 
 // Windows' virtual keys.
-constexpr int VK_BACK = 0x08, VK_RETURN = 0x0D, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
-              VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
+constexpr int VK_BACK = 0x08, VK_RETURN = 0x0D, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
+              VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
+              VK_DELETE = 0x2E, VK_F10 = 0x79;
 
 class MemoTest : public VclTest {
   protected:
@@ -305,6 +310,194 @@ TEST_F(MemoTest, ALongLineWrapsIntoRowsAtBlanks) {
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(edit->viewport(), &press);
     EXPECT_EQ(memo->SelStart(), 0);
+}
+
+// A key of a sequence, with its shift state.
+struct Press {
+    int vk;
+    TShiftState shift = {};
+};
+
+// Up, Down, PgUp and PgDn aim at the column where the first of them started; every other move
+// (End, Home, Left, Right, Ctrl+End, a click) starts from where it puts the caret.
+TEST_F(MemoTest, OnlyMovesByRowsKeepTheirColumn) {
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(0, 0, 300, 100);
+    memo->SetWordWrap(false);
+    String text = "ab\r\nabcdef\r\nabcdefgh";
+    for (int i = 0; i < 2000; ++i) text += "\r\nabcdefgh";
+    memo->SetText(text);
+    const int length = 18 + 2000 * 9;
+    const struct {
+        const char* name;
+        std::vector<Press> keys;
+        int expected;
+    } cases[] = {
+        {"Ctrl+Home Down End Up", {{VK_HOME, {ssCtrl}}, {VK_DOWN}, {VK_END}, {VK_UP}}, 2},
+        {"Down Right Right Up",
+         {{VK_HOME, {ssCtrl}}, {VK_DOWN}, {VK_RIGHT}, {VK_RIGHT}, {VK_UP}},
+         2},
+        {"Down End Left Up", {{VK_HOME, {ssCtrl}}, {VK_DOWN}, {VK_END}, {VK_LEFT}, {VK_UP}}, 2},
+        {"Down End Down", {{VK_HOME, {ssCtrl}}, {VK_DOWN}, {VK_END}, {VK_DOWN}}, 16},
+        {"Down End Up Down", {{VK_HOME, {ssCtrl}}, {VK_DOWN}, {VK_END}, {VK_UP}, {VK_DOWN}}, 9},
+        {"Ctrl+Home PgDn Ctrl+End PgUp PgDn*20",
+         [] {
+             std::vector<Press> keys{
+                 {VK_HOME, {ssCtrl}}, {VK_NEXT}, {VK_END, {ssCtrl}}, {VK_PRIOR}};
+             for (int i = 0; i < 20; ++i) keys.push_back({VK_NEXT});
+             return keys;
+         }(),
+         length},
+    };
+    for (const auto& c : cases) {
+        for (const Press& key : c.keys) Testing::UserKey(memo, key.vk, key.shift);
+        EXPECT_EQ(memo->SelStart(), c.expected) << c.name;
+    }
+    // A click past the end of the first line, then Down: the column of the click.
+    Testing::UserKey(memo, VK_HOME, {ssCtrl});
+    Testing::UserKey(memo, VK_DOWN);
+    QWidget* viewport = static_cast<QAbstractScrollArea*>(memo->Widget())->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 3), QPointF(200, 3), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    ASSERT_EQ(memo->SelStart(), 2);
+    Testing::UserKey(memo, VK_DOWN);
+    EXPECT_EQ(memo->SelStart(), 5);
+    Testing::UserType(memo, "!");
+    EXPECT_EQ(memo->Lines()->Get(1), "ab!cdef");
+}
+
+// A run of typing, of Backspace or of Delete is one undo step; the next undo redoes it.
+TEST_F(MemoTest, ARunOfTypingOrDeletingUndoesAsOneStep) {
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    const struct {
+        const char* name;
+        std::vector<Press> keys;
+        const char* edited;
+    } cases[] = {
+        {"typing", {}, "0123456789abc"},
+        {"Backspace", {{VK_BACK}, {VK_BACK}, {VK_BACK}}, "0123456"},
+        {"Delete", {{VK_HOME}, {VK_DELETE}, {VK_DELETE}, {VK_DELETE}}, "3456789"},
+        {"Delete after a move", {{VK_LEFT}, {VK_LEFT}, {VK_DELETE}, {VK_DELETE}}, "01234567"},
+    };
+    for (const auto& c : cases) {
+        memo->SetText("0123456789");
+        memo->SetSelStart(10);
+        if (c.keys.empty()) Testing::UserType(memo, "abc");
+        for (const Press& key : c.keys) Testing::UserKey(memo, key.vk, key.shift);
+        EXPECT_EQ(memo->Text(), c.edited) << c.name;
+        memo->Undo();
+        EXPECT_EQ(memo->Text(), "0123456789") << c.name;
+        memo->Undo();
+        EXPECT_EQ(memo->Text(), c.edited) << c.name << ": the second undo redoes";
+    }
+    // A Backspace after typing, or typing after Backspace, is a step of its own.
+    memo->SetText("x");
+    memo->SetSelStart(1);
+    Testing::UserType(memo, "ab");
+    Testing::UserKey(memo, VK_BACK);
+    memo->Undo();
+    EXPECT_EQ(memo->Text(), "xab");
+}
+
+// The menu of the keyboard (Shift+F10, or the Menu key) opens at the caret.
+TEST_F(MemoTest, ShiftF10OpensTheContextMenuAtTheCaret) {
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(10, 10, 300, 150);
+    memo->SetText("first\r\nsecond line");
+    Application->ProcessMessages();
+    memo->Widget()->setFocus();
+    memo->SetSelStart(12);
+    const QPoint caret = memo->Widget()->mapToGlobal(
+        memo->Widget()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+    QPoint shownAt(-1, -1);
+    int items = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shownAt = menu->pos();
+            items = static_cast<int>(menu->actions().size());
+            menu->close();
+        }
+    });
+    Testing::UserKey(memo, VK_F10, {ssShift});
+    EXPECT_GT(items, 0);
+    EXPECT_EQ(shownAt, caret);
+}
+
+// The context menu shows a key beside a command only when that key does it where the menu
+// opens: a window whose menu takes Ctrl+X for leaving shows none for cutting.
+TEST_F(MemoTest, TheContextMenuShowsOnlyKeysThatDoWhatItSays) {
+    auto* memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(10, 10, 300, 150);
+    memo->SetText("some text");
+    memo->Widget()->setFocus();
+    form->SetActiveControl(memo);
+    memo->SelectAll();
+    auto menuTexts = [&] {
+        std::vector<QString> texts;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) texts.push_back(action->text());
+                menu->close();
+            }
+        });
+        Testing::UserKey(memo, VK_F10, {ssShift});
+        return texts;
+    };
+    // Undo, a separator, Cut, Copy, Paste, Delete, a separator, Select All.
+    constexpr int kCut = 2, kCopy = 3;
+    auto keysOf = [](const std::vector<QString>& texts, int item) {
+        if (texts.size() != 8) return QString("(no menu)");
+        const QString& text = texts[static_cast<std::size_t>(item)];
+        const auto tab = text.indexOf(QLatin1Char('\t'));
+        return tab < 0 ? QString() : text.mid(tab + 1);
+    };
+    std::vector<QString> texts = menuTexts();
+    EXPECT_EQ(keysOf(texts, kCut), "Ctrl+X") << "no window shortcut: the control's own key";
+
+    auto* mainMenu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption("Файл");
+    mainMenu->Items()->Add(file);
+    auto* leave = new TMenuItem(form);
+    leave->SetCaption("Выход");
+    leave->SetShortCut(TextToShortCut("Ctrl+X"));
+    leave->OnClick = [](TObject*) {};
+    file->Add(leave);
+    auto* actions = new TActionList(form);
+    auto* copy = new TEditCopy(form);
+    copy->SetActionList(actions);
+    form->SetMenu(mainMenu);
+    texts = menuTexts();
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(QLatin1String("Ctrl+X"))) << text.toStdString();
+    EXPECT_EQ(keysOf(texts, kCopy), "Ctrl+C") << "the window's copy action copies from here";
+    // An item left disabled lets the key through to the control again.
+    leave->SetEnabled(false);
+    EXPECT_EQ(keysOf(menuTexts(), kCut), "Ctrl+X");
+}
+
+// The scroll bar's range ends where the last row stands at the bottom of the window: the caret
+// put on the last line is in view, and nothing is left below it.
+TEST_F(MemoTest, TheScrollRangeEndsWithTheLastRowAtTheBottom) {
+    auto* edit = static_cast<QAbstractScrollArea*>(log->Widget());
+    log->SetBounds(0, 0, 300, 100);
+    String text = "line 0";
+    for (int i = 1; i < 100; ++i) text += "\r\nline " + IntToStr(i);
+    log->SetText(text);
+    Application->ProcessMessages();
+    Testing::UserKey(log, VK_END, TShiftState{ssCtrl});
+    QScrollBar* bar = edit->verticalScrollBar();
+    const QRect view = edit->viewport()->geometry();
+    auto caret = [&] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+    EXPECT_TRUE(view.contains(caret())) << "the caret on the last line is out of view";
+    bar->setValue(bar->maximum());
+    EXPECT_LE(caret().bottom(), view.bottom());
+    EXPECT_GT(caret().bottom() + caret().height(), view.bottom()) << "room below the last row";
 }
 
 }  // namespace

@@ -77,8 +77,11 @@ class TActionList : public TComponent {
     ~TActionList() override;
     int ActionCount() const { return static_cast<int>(actions_.size()); }
     TCustomAction* Actions(int index) const { return actions_.at(static_cast<std::size_t>(index)); }
-    // Runs the first enabled action with the shortcut; true when an action has it.
+    // Runs the first action with the shortcut when it is enabled (asked anew); true when it
+    // ran.
     bool IsShortCut(TShortCut shortCut);
+    // The action IsShortCut would run now, without running it; nullptr when none would.
+    TCustomAction* ShortCutAction(TShortCut shortCut);
 
   private:
     friend class TCustomAction;

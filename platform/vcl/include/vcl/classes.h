@@ -5,7 +5,6 @@
 // (not method pointers); string list files are always code page 1251 with CR LF.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -16,11 +15,6 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TPersistent : public TObject {
   public:
-    // Components and the objects they hold (fonts, string lists) share chunks of memory, close
-    // together.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size);
-
     // Copies Source into this object; raises EConvertError when the kinds do not fit or
     // Source is null.
     virtual void Assign(TPersistent* Source);

@@ -37,6 +37,7 @@ class TMainMenu;
 class TStatusBar;
 class TTimer;
 class TActionList;
+class TBasicAction;
 
 inline constexpr TModalResult mrNone = 0;
 inline constexpr TModalResult mrOk = 1;
@@ -116,8 +117,12 @@ class TCustomForm : public TWinControl {
     void AfterConstruction();
 
     // The key dispatch asks the form first: its menu's items (hidden ones included; the first
-    // in menu order wins), then its action lists. True when the key was used.
+    // in menu order wins), then its action lists. True when something ran; else the key goes
+    // on to the focused control.
     bool IsShortCut(int shortCut);
+    // Whether IsShortCut would run something now, without running it; *action is then the
+    // action it would run (nullptr for a menu item's own OnClick).
+    bool ShortCutWouldRun(int shortCut, TBasicAction** action);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;

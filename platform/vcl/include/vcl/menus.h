@@ -2,8 +2,9 @@
 //
 // Shortcuts are dispatched by the library, not by Qt: a key goes first to the active form's
 // menu and action lists (see TCustomForm::IsShortCut), then to the focused control. Hidden
-// items keep their shortcuts; among items with the same shortcut the first in menu order wins;
-// a disabled item uses up its key without running.
+// items keep their shortcuts; among items with the same shortcut the first in menu order wins.
+// Each time, an item's action is brought up to date before its Enabled is read; a key whose
+// item is disabled runs nothing and goes on to the focused control.
 //
 // Differs from the library it stands in for: the menu bar is a Qt menu bar rebuilt from the
 // items; no pop-up menus.
@@ -103,8 +104,11 @@ class TMenu : public TComponent {
     explicit TMenu(TComponent* AOwner);
     ~TMenu() override;
     TMenuItem* Items() const { return items_; }
-    // Runs the first item with the shortcut when it is enabled; true when an item has it.
+    // Runs the first item with the shortcut when it and its parents are enabled; true when it
+    // ran.
     bool IsShortCut(TShortCut shortCut);
+    // The item IsShortCut would run now, without running it; nullptr when none would.
+    TMenuItem* ShortCutItem(TShortCut shortCut);
 
   private:
     TMenuItem* items_;

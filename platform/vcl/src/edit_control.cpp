@@ -389,7 +389,7 @@ void EditControl::RestartBlink() {
         blink_.start(flash / 2, this);
     else
         blink_.stop();
-    viewport()->update();
+    viewport()->update(CaretRect());
 }
 
 void EditControl::timerEvent(QTimerEvent* event) {
@@ -498,31 +498,39 @@ void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
     }
 }
 
-void EditControl::paintEvent(QPaintEvent*) {
+// Paints the rows the event's region meets, and the caret when it lies there.
+void EditControl::paintEvent(QPaintEvent* event) {
+    const QRect area = event->rect();
     QPainter painter(viewport());
     painter.setFont(drawFont_);
     const int top = verticalScrollBar()->value();
-    const int height = viewport()->height();
+    const int bottom = std::min(viewport()->height(), area.bottom() + 1);
+    const int first = top + std::max(0, (area.top() - kMarginY) / lineHeight_);
     const int lines = store_.Lines();
     int row = 0;
-    int y = kMarginY;
     std::vector<int> starts;
-    for (int line = store_.LineOfRow(top, &row); line < lines && y < height; ++line) {
+    for (int line = store_.LineOfRow(first, &row); line < lines; ++line) {
+        int y = kMarginY + (row - top) * lineHeight_;
+        if (y >= bottom) break;
         Row at;
         at.line = line;
         at.lineStart = store_.LineStart(line);
         at.text = store_.Line(line);
         WrapLine(at.text, &starts);
-        for (std::size_t r = 0; r < starts.size() && y < height; ++r, ++row) {
-            if (row < top) continue;
+        for (std::size_t r = 0; r < starts.size() && y < bottom; ++r, ++row) {
+            if (row < first) continue;
+            y = kMarginY + (row - top) * lineHeight_;
+            if (y >= bottom) break;
             at.begin = starts[r];
             at.last = r + 1 == starts.size();
             at.end = at.last ? static_cast<int>(at.text.size()) : starts[r + 1];
             PaintRow(painter, at, y);
-            y += lineHeight_;
         }
     }
-    if (hasFocus() && caretShown_) painter.fillRect(CaretRect(), palette().color(QPalette::Text));
+    if (hasFocus() && caretShown_) {
+        const QRect caret = CaretRect();
+        if (caret.intersects(area)) painter.fillRect(caret, palette().color(QPalette::Text));
+    }
 }
 
 void EditControl::keyPressEvent(QKeyEvent* event) {

@@ -1,0 +1,55 @@
+// What the edit control paints: the rows a repaint's region meets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPicture>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "edit_control.h"
+#include "vcl_fixture.h"
+
+namespace {
+
+class EditPaintTest : public VclTest {
+  protected:
+    void SetUp() override {
+        VclTest::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(300, 840);
+        edit = new EditControl(window.get());
+        edit->setGeometry(0, 0, 300, 840);
+        std::string text;
+        for (int i = 0; i < 80; ++i) text += "row " + std::to_string(i) + " of the text\n";
+        edit->Replace(0, 0, text, false);
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        window.reset();
+        VclTest::TearDown();
+    }
+    // The bytes of what a repaint of region draws.
+    int Drawn(const QRegion& region) {
+        QPicture picture;
+        edit->viewport()->render(&picture, QPoint(), region);
+        return static_cast<int>(picture.size());
+    }
+    int RowHeight() const { return edit->fontMetrics().height(); }
+
+    std::unique_ptr<QWidget> window;
+    EditControl* edit = nullptr;
+};
+
+// A repaint of one row's strip draws that row, not every row shown.
+TEST_F(EditPaintTest, ARepaintDrawsOnlyTheRowsItsRegionMeets) {
+    const QRect all = edit->viewport()->rect();
+    const int full = Drawn(all);
+    const int strip = Drawn(QRect(0, 5 * RowHeight(), all.width(), RowHeight()));
+    ASSERT_GT(full, 0);
+    EXPECT_GT(strip, 0);
+    EXPECT_LT(strip * 4, full);
+}
+
+}  // namespace

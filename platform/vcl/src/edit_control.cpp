@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -91,6 +92,13 @@ void EditControl::FontChanged() {
     const auto& points = CodePoints();
     for (std::size_t b = 0; b < 256; ++b)
         advances_[b] = metrics.horizontalAdvance(QChar(points[b]));
+    rawFont_ = QRawFont::fromFont(drawFont_);
+    for (std::size_t b = 0; b < 256; ++b) {
+        const QList<quint32> glyph = rawFont_.isValid()
+                                         ? rawFont_.glyphIndexesForString(QString(QChar(points[b])))
+                                         : QList<quint32>();
+        glyphs_[b] = glyph.size() == 1 ? glyph.front() : 0;
+    }
     tabWidth_ = 8 * metrics.averageCharWidth();
     lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
     ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
@@ -450,6 +458,31 @@ void EditControl::focusOutEvent(QFocusEvent* event) {
     RestartBlink();
 }
 
+// Glyphs placed by the advances the caret and the wrapping use; a byte whose glyph the font
+// lacks sends the run through the text layout, which finds it in another font.
+void EditControl::DrawRun(QPainter& painter, std::string_view bytes, qreal x, qreal y) const {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(bytes.size()));
+    positions.reserve(static_cast<qsizetype>(bytes.size()));
+    qreal at = 0;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (glyphs_[b] == 0) {
+            painter.drawText(QPointF(x, y), ToQString(bytes));
+            return;
+        }
+        glyphs.push_back(glyphs_[b]);
+        positions.push_back(QPointF(at, 0));
+        at += advances_[b];
+    }
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(x, y), run);
+}
+
 void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
     const QPoint origin = TextOrigin();
     const int from = row.lineStart + row.begin;
@@ -468,10 +501,10 @@ void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
             const bool tab = i < row.end && row.text[static_cast<std::size_t>(i)] == '\t';
             if (i == row.end || tab) {
                 if (i > runStart)
-                    painter.drawText(
-                        QPointF(origin.x() + runX, y + ascent_),
-                        ToQString(row.text.substr(static_cast<std::size_t>(runStart),
-                                                  static_cast<std::size_t>(i - runStart))));
+                    DrawRun(painter,
+                            row.text.substr(static_cast<std::size_t>(runStart),
+                                            static_cast<std::size_t>(i - runStart)),
+                            origin.x() + runX, y + ascent_);
                 runStart = i + 1;
             }
             if (i < row.end) {

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QPicture>
+#include <QPixmap>
 #include <QWidget>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -50,6 +55,29 @@ TEST_F(EditPaintTest, ARepaintDrawsOnlyTheRowsItsRegionMeets) {
     ASSERT_GT(full, 0);
     EXPECT_GT(strip, 0);
     EXPECT_LT(strip * 4, full);
+}
+
+// A row looks as the text layout draws its text: the same glyphs at the same places, Latin,
+// Cyrillic and signs alike.
+TEST_F(EditPaintTest, ARowLooksAsTheTextLayoutDrawsIt) {
+    const std::string row = "Rx: $3F9 \xCF\xF0\xEE\xF1\xEC\xEE\xF2\xF0 [128] ON > DCD, 0 1 0 1";
+    edit->Replace(0, edit->Length(), row, false);
+    edit->clearFocus();  // no caret
+    QApplication::processEvents();
+    const QImage shown = edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.fill(edit->viewport()->palette().color(QPalette::Base));
+    QPainter painter(&expected);
+    QFont font = edit->font();
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    painter.setFont(font);
+    painter.setPen(edit->palette().color(QPalette::Text));
+    const QFontMetricsF metrics(font);
+    painter.drawText(QPointF(2, 1 + std::ceil(metrics.ascent())), EditControl::ToQString(row));
+    painter.end();
+    EXPECT_EQ(shown, expected);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +51,41 @@ QString StandardAction(const char* text, QKeySequence::StandardKey key) {
     return label;
 }
 
+// A scroll bar that repaints for a change of range or value only when its look changes: where its
+// slider lies and whether it stands at an end. A log that grows by a few lines a frame moves its
+// slider by less than a pixel, and the bar's tall groove is costly to fill.
+class SteadyScrollBar : public QScrollBar {
+  public:
+    SteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
+        : QScrollBar(orientation, parent) {}
+
+  protected:
+    void sliderChange(SliderChange change) override {
+        if (change != SliderOrientationChange && Now() == shown_) return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        shown_ = Now();
+        QScrollBar::paintEvent(event);
+    }
+
+  private:
+    struct Look {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look Now() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum()};
+    }
+    Look shown_;
+};
+
 }  // namespace
 
 QString EditControl::ToQString(std::string_view bytes) {
@@ -70,11 +107,14 @@ std::string EditControl::FromQString(const QString& text) {
 
 EditControl::EditControl(QWidget* parent)
     : QAbstractScrollArea(parent), sync_(new FramePacedCall(this, [this] { Sync(); })) {
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // the paint fills its background
+
     FontChanged();
 }
 
@@ -531,10 +571,19 @@ void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
     }
 }
 
-// Paints the rows the event's region meets, and the caret when it lies there.
+// Paints the rows the event's region meets, and the caret when it lies there. The background is
+// filled in strips of a few rows: the raster engine hands a fill of many rows to its threads,
+// whose wake-ups cost more than the fill.
 void EditControl::paintEvent(QPaintEvent* event) {
+    constexpr int kFillStrip = 64;
     const QRect area = event->rect();
     QPainter painter(viewport());
+    const QBrush& background = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect& part : event->region())
+        for (int y = part.top(); y <= part.bottom(); y += kFillStrip)
+            painter.fillRect(
+                QRect(part.left(), y, part.width(), std::min(kFillStrip, part.bottom() + 1 - y)),
+                background);
     painter.setFont(drawFont_);
     const int top = verticalScrollBar()->value();
     const int bottom = std::min(viewport()->height(), area.bottom() + 1);

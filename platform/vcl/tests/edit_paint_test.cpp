@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QWidget>
 #include <cmath>
 #include <memory>
@@ -41,6 +43,12 @@ class EditPaintTest : public VclTest {
         edit->viewport()->render(&picture, QPoint(), region);
         return static_cast<int>(picture.size());
     }
+    // Lets the paced layout and the repaints after a change run.
+    static void Settle() {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 100) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     int RowHeight() const { return edit->fontMetrics().height(); }
 
     std::unique_ptr<QWidget> window;
@@ -55,6 +63,38 @@ TEST_F(EditPaintTest, ARepaintDrawsOnlyTheRowsItsRegionMeets) {
     ASSERT_GT(full, 0);
     EXPECT_GT(strip, 0);
     EXPECT_LT(strip * 4, full);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A line added to a long text leaves the scroll bar's slider where it was: the bar is not
+// repainted. Scrolling to the end moves the slider, and the bar is.
+TEST_F(EditPaintTest, TheScrollBarRepaintsOnlyWhenItsSliderMoves) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line\n";
+    edit->Replace(edit->Length(), edit->Length(), text, false);
+    Settle();
+    QScrollBar* bar = edit->verticalScrollBar();
+    PaintCounter counter(bar);
+    const int range = bar->maximum();
+    edit->Replace(edit->Length(), edit->Length(), "one more\n", false);
+    Settle();
+    ASSERT_EQ(bar->maximum(), range + 1);
+    EXPECT_EQ(counter.paints, 0);
+    bar->setValue(bar->maximum());
+    Settle();
+    EXPECT_GT(counter.paints, 0);
 }
 
 // A row looks as the text layout draws its text: the same glyphs at the same places, Latin,

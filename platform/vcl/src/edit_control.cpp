@@ -53,7 +53,9 @@ QString StandardAction(const char* text, QKeySequence::StandardKey key) {
 
 // A scroll bar that repaints for a change of range or value only when its look changes: where its
 // slider lies and whether it stands at an end. A log that grows by a few lines a frame moves its
-// slider by less than a pixel, and the bar's tall groove is costly to fill.
+// slider by less than a pixel, and the bar's tall groove is costly to fill. The look is compared
+// once the changes of a pass are made, since a new range comes before the value that goes with
+// it.
 class SteadyScrollBar : public QScrollBar {
   public:
     SteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
@@ -61,8 +63,16 @@ class SteadyScrollBar : public QScrollBar {
 
   protected:
     void sliderChange(SliderChange change) override {
-        if (change != SliderOrientationChange && Now() == shown_) return;
-        QScrollBar::sliderChange(change);
+        if (change == SliderOrientationChange) return QScrollBar::sliderChange(change);
+        if (checking_) return;
+        checking_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                checking_ = false;
+                if (Now() != shown_) update();
+            },
+            Qt::QueuedConnection);
     }
     void paintEvent(QPaintEvent* event) override {
         shown_ = Now();
@@ -84,6 +94,7 @@ class SteadyScrollBar : public QScrollBar {
                 value() == minimum(), value() == maximum()};
     }
     Look shown_;
+    bool checking_ = false;
 };
 
 }  // namespace

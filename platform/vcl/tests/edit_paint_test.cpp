@@ -1,4 +1,5 @@
-// What the edit control paints: the rows a repaint's region meets.
+// What the edit controls paint: the rows a repaint's region meets, glyphs as the text layout
+// places them, scroll bars only when they change, frames as the style draws them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,12 +10,16 @@
 #include <QPicture>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "edit_control.h"
+#include "vcl/stdctrls.h"
 #include "vcl_fixture.h"
 
 namespace {
@@ -65,19 +70,6 @@ TEST_F(EditPaintTest, ARepaintDrawsOnlyTheRowsItsRegionMeets) {
     EXPECT_LT(strip * 4, full);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // A line added to a long text leaves the scroll bar's slider where it was: the bar is not
 // repainted. Scrolling to the end moves the slider, and the bar is.
 TEST_F(EditPaintTest, TheScrollBarRepaintsOnlyWhenItsSliderMoves) {
@@ -118,6 +110,43 @@ TEST_F(EditPaintTest, ARowLooksAsTheTextLayoutDrawsIt) {
     painter.drawText(QPointF(2, 1 + std::ceil(metrics.ascent())), EditControl::ToQString(row));
     painter.end();
     EXPECT_EQ(shown, expected);
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int ChannelDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    if (x.size() != y.size()) return 256;
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
+// An edit's frame drawn from its picture looks as the application's style draws it, but for
+// the rounding of its smoothed edges (two steps of 255 at most, where the picture is laid over
+// the background), the first time and from the picture after.
+TEST_F(EditPaintTest, AnEditLooksAsTheStyleDrawsIt) {
+    TForm* form = NewForm();
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 121, 21);
+    edit->SetReadOnly(true);
+    edit->SetText("$A5");
+    QApplication::processEvents();
+    QWidget* shown = edit->Widget();
+    const QImage first = shown->grab().toImage();
+    const QImage again = shown->grab().toImage();
+    QStyle* cached = shown->style();
+    shown->setStyle(QApplication::style());
+    const QImage expected = shown->grab().toImage();
+    shown->setStyle(cached);
+    EXPECT_LE(ChannelDifference(first, expected), 2);
+    EXPECT_EQ(again, first);
 }
 
 }  // namespace

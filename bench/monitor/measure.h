@@ -31,14 +31,12 @@ inline long ContextSwitches() {
 inline benchmark::internal::Benchmark* Rounds(benchmark::internal::Benchmark* b, int rounds = 5) {
     return b->Iterations(1)
         ->Repetitions(rounds)
-        ->ComputeStatistics("min",
-                            [](const std::vector<double>& v) {
-                                return *std::min_element(v.begin(), v.end());
-                            })
-        ->ComputeStatistics("max",
-                            [](const std::vector<double>& v) {
-                                return *std::max_element(v.begin(), v.end());
-                            })
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max",
+            [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
         ->ReportAggregatesOnly(true)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);

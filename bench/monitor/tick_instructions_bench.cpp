@@ -115,13 +115,13 @@ std::map<std::string, double> ReadDumps(const std::filesystem::path& folder) {
 int main() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (RUNNING_ON_VALGRIND) return Count();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tick_instructions_bench." + std::to_string(getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tick_instructions_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string command = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" +
-                                (folder / "callgrind.%p").string() + " /proc/" +
-                                std::to_string(getpid()) + "/exe > " + (folder / "log").string() +
-                                " 2>&1";
+    const std::string command =
+        "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" +
+        (folder / "callgrind.%p").string() + " /proc/" + std::to_string(getpid()) + "/exe > " +
+        (folder / "log").string() + " 2>&1";
     const int status = std::system(command.c_str());
     const auto counts = ReadDumps(folder);
     std::filesystem::remove_all(folder);

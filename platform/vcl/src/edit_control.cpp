@@ -125,7 +125,6 @@ EditControl::EditControl(QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // the paint fills its background
-
     FontChanged();
 }
 

@@ -1,6 +1,12 @@
-// quillet's register poll: the cost of one tick on steady registers; the processor time the
-// idle program takes with its poll, against a bare Qt program with a timer of the same period;
-// and the processor time during the splash, against the idle program.
+// quillet's register poll at idle, on the platform QT_QPA_PLATFORM names (offscreen unless
+// set; run_idle_bench runs it offscreen and under Xvfb with a window manager):
+// - one tick of the poll on steady registers, timed in a tight loop (101 requests through the
+//   port driver, no repaint: nothing changes);
+// - the processor time of the whole process (every thread) while idle quillet runs its loop,
+//   against a bare Qt timer of the same period and against a minimal Qt Widgets program doing
+//   the same work plainly, the three in one round, five rounds; with the events and repaints
+//   per second of each;
+// - the processor time while the splash is up, against the same program idle after it.
 #include <benchmark/benchmark.h>
 
 #include <QEventLoop>
@@ -13,18 +19,13 @@
 #include <memory>
 
 #include "hw/pc.h"
+#include "idle_anchors.h"
 #include "monitor/Project2.h"
 #include "monitor/Unit4.h"
 #include "quillet_session.h"
 #include "win/testing/emulated_windows.h"
 
 namespace {
-
-double ProcessSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // The program's windows on a fresh emulated Windows and simulated PC, the main window shown on
 // COM1 and the settings key in place.
@@ -62,61 +63,54 @@ BENCHMARK(BM_PollTickOnSteadyRegisters)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// What the process did between two moments of the loop (in ms from now, by precise timers):
-// its processor time as a share of one core, and the ticks of a counter per second, both over
-// the time that really passed.
-struct Stretch {
-    double share = 0;
-    double ticksPerSecond = 0;
-};
-
-void Measure(int fromMs, int toMs, const int* ticks, Stretch& out) {
-    struct Start {
-        double cpu = 0;
-        std::chrono::steady_clock::time_point wall;
-        int ticks = 0;
-    };
-    auto start = std::make_shared<Start>();
-    QTimer::singleShot(fromMs, Qt::PreciseTimer, [start, ticks] {
-        *start = {ProcessSeconds(), std::chrono::steady_clock::now(), ticks ? *ticks : 0};
-    });
-    QTimer::singleShot(toMs, Qt::PreciseTimer, [start, ticks, &out] {
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start->wall).count();
-        out.share = (ProcessSeconds() - start->cpu) / wall;
-        out.ticksPerSecond = ticks ? (*ticks - start->ticks) / wall : 0;
-    });
-}
-
 constexpr int kSettleMs = 500;
 constexpr int kMeasureMs = 5000;
 constexpr int kEndMs = kSettleMs + kMeasureMs + 100;  // the run ends after the measurement
 
-// The anchor: a bare Qt program, its loop and a timer of the same period with an empty slot
-// (the period the poll's timer really ticks at: never below the window timer's minimum).
-Stretch BareTimer(int periodMs) {
-    periodMs = std::max(periodMs, int(TTimer::kMinimumInterval));
-    Application->Initialize();  // the program's QApplication, as a bare program has its own
+using idle::Measure;
+using idle::Stretch;
+
+// Runs the loop until the measurement is over.
+void RunLoop() {
+    QEventLoop loop;
+    QTimer::singleShot(kEndMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A bare Qt program: its loop and a timer of the poll's real period (the window timer's
+// minimum) with an empty slot.
+Stretch BareTimer() {
     int ticks = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start(periodMs);
-    QEventLoop loop;
+    timer.start(int(TTimer::kMinimumInterval));
     Stretch bare;
     Measure(kSettleMs, kSettleMs + kMeasureMs, &ticks, bare);
-    QTimer::singleShot(kEndMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    RunLoop();
     return bare;
 }
 
-// Idle quillet on COM1 with its poll at the given period, side by side with the anchor.
-void BM_IdleProgramAgainstABareTimer(benchmark::State& state) {
-    const int periodMs = int(state.range(0));
+// The minimal program with the register view's work, its window shown.
+Stretch MinimalProgram() {
+    idle::MinimalRegisterView view;
+    view.Show();
+    Stretch minimal;
+    Measure(kSettleMs, kSettleMs + kMeasureMs, &view.ticks, minimal);
+    RunLoop();
+    return minimal;
+}
+
+// Idle quillet on COM1 as it starts (its poll at 1 ms, ticking at the window timer's minimum;
+// the viewer's hover timer; the focused log's caret), after the two anchors in the same round:
+// the processor time of the whole process against each, and the events and repaints per second
+// of each. Repaints of a region one pixel wide (a caret's blink) are counted apart.
+void BM_IdleAgainstMinimalAndBare(benchmark::State& state) {
     for (auto _ : state) {
-        const Stretch bare = BareTimer(periodMs);
+        Application->Initialize();  // the program's QApplication serves the anchors too
+        const Stretch bare = BareTimer();
+        const Stretch minimal = MinimalProgram();
         Session session(false);
-        Form1->Timer1->SetInterval(unsigned(periodMs));
         int ticks = 0;
         Form1->Timer1->OnTimer = [&ticks](TObject* s) {
             ++ticks;
@@ -126,20 +120,25 @@ void BM_IdleProgramAgainstABareTimer(benchmark::State& state) {
         Measure(kSettleMs, kSettleMs + kMeasureMs, &ticks, idle);
         QTimer::singleShot(kEndMs, Qt::PreciseTimer, [] { Form1->Close(); });
         Application->Run();
-        state.SetIterationTime(2 * kEndMs / 1000.0);
+        state.SetIterationTime(3 * kEndMs / 1000.0);
+        state.counters["quillet_per_minimal"] = minimal.share > 0 ? idle.share / minimal.share : 0;
+        state.counters["quillet_per_bare"] = bare.share > 0 ? idle.share / bare.share : 0;
+        state.counters["quillet_cpu_percent"] = 100 * idle.share;
+        state.counters["minimal_cpu_percent"] = 100 * minimal.share;
         state.counters["bare_cpu_percent"] = 100 * bare.share;
-        state.counters["idle_cpu_percent"] = 100 * idle.share;
-        state.counters["idle_per_bare"] = bare.share > 0 ? idle.share / bare.share : 0;
-        state.counters["bare_ticks_per_s"] = bare.ticksPerSecond;
-        state.counters["idle_ticks_per_s"] = idle.ticksPerSecond;
+        state.counters["quillet_ticks_per_s"] = idle.ticks;
+        state.counters["minimal_ticks_per_s"] = minimal.ticks;
+        state.counters["quillet_events_per_s"] = idle.events;
+        state.counters["minimal_events_per_s"] = minimal.events;
+        state.counters["bare_events_per_s"] = bare.events;
+        state.counters["quillet_paints_per_s"] = idle.paints;
+        state.counters["quillet_paints_beside_caret_per_s"] = idle.paintsBesideTheCaret;
+        state.counters["minimal_paints_per_s"] = minimal.paints;
     }
 }
-BENCHMARK(BM_IdleProgramAgainstABareTimer)
-    ->Arg(1)
-    ->Arg(10)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleAgainstMinimalAndBare)->Apply([](benchmark::internal::Benchmark* b) {
+    measure::Rounds(b);
+});
 
 // quillet started as its program block starts it: the share while the splash is up (its first
 // five seconds) against the share of the same program idle after it.

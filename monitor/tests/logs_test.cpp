@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Names, BaseGateTest,
 TEST_F(LogTest, ChangeBlockOfAnotherComPortNamesItsAddress) {
     Start();
     Testing::UserSelect(Form1->ComboBox1, 3);  // COM4 at 2E8h, a UART of its own
-    pc_->com(4).write(0x2EC, 0x01);
+    pc_->bus().out(0x2EC, 0x01);
     Form1->Timer1->Fire();
     EXPECT_THAT(Left(), ::testing::Contains(" [ 1 ]    Управление модемом:  регистр  $2EC"));
     EXPECT_THAT(Left(), ::testing::Contains(

@@ -233,7 +233,7 @@ TEST_F(WindowsTest, LockItemDisablesTheRegisterPanelsWhileThePollGoesOn) {
     EXPECT_FALSE(Testing::UserClick(Form1->SpeedButton22));
     EXPECT_FALSE(Testing::UserType(Form1->Edit38, "7"));
     EXPECT_TRUE(RegisterWrites().empty());
-    pc_->com(1).write(0x3FF, 0x5A);
+    pc_->bus().out(0x3FF, 0x5A);
     Form1->Timer1->Fire();
     EXPECT_EQ(Form1->Edit35->Text(), "$5A");
     // The transmit item's click still writes register +2.

@@ -79,8 +79,8 @@ TEST_F(QuilletTest, SplashClosesItselfOnlyOnceTheMainWindowShows) {
 
 TEST_F(QuilletTest, ScreenshotOfTheMainWindowOnComOne) {
     Start();
-    pc_->com(1).write(0x3FB, 0x03);
-    pc_->com(1).write(0x3FF, 0xA5);
+    pc_->bus().out(0x3FB, 0x03);
+    pc_->bus().out(0x3FF, 0xA5);
     Form1->Timer1->Fire();
     Testing::Pump(50);
     const String file = String(QUILLET_SHOT_DIR) + "/quillet-com1.png";

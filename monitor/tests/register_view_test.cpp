@@ -473,7 +473,7 @@ TEST_F(QuilletTest, ScratchRegisterOfTheUartTakesTheBitButtons) {
 
 TEST_F(QuilletTest, ReadingABitIsOnePortRead) {
     Start();
-    pc_->com(1).write(0x3FF, 0x24);
+    pc_->bus().out(0x3FF, 0x24);
     ClearAccesses();
     EXPECT_TRUE(Form1->ReadRegisterBit(58));   // +7, bit 2
     EXPECT_FALSE(Form1->ReadRegisterBit(56));  // +7, bit 0

@@ -1,7 +1,6 @@
 #include "hw/bus.h"
 
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace hw {
@@ -10,14 +9,8 @@ Bus::Bus(Clock& clock) : clock_(clock) {}
 
 Bus::~Bus() = default;
 
-// Only the thread that holds the lock ever finds its own id in owner_, so a nested Lock on
-// that thread takes nothing more.
 Bus::Lock::Lock(Bus& bus) : bus_(bus) {
-    const std::thread::id self = std::this_thread::get_id();
-    if (bus_.owner_.load(std::memory_order_relaxed) != self) {
-        bus_.mutex_.lock();
-        bus_.owner_.store(self, std::memory_order_relaxed);
-    }
+    bus_.mutex_.lock();
     ++bus_.depth_;
 }
 
@@ -26,9 +19,7 @@ Bus::Lock::~Lock() {
 }
 
 void Bus::unlock() {
-    if (--depth_ > 0) return;
-    owner_.store(std::thread::id(), std::memory_order_relaxed);
-    if (deferred_.empty()) {
+    if (--depth_ > 0 || deferred_.empty()) {
         mutex_.unlock();
         return;
     }

@@ -18,7 +18,6 @@ Duration GamePort::one_shot_time(unsigned ohms) {
 }
 
 std::uint8_t GamePort::read(std::uint16_t) {
-    Bus::Lock lock(bus_);
     std::uint8_t value = static_cast<std::uint8_t>(~(buttons_pressed_ << 4) & 0xF0);
     if (!fired_) return value;
     const Duration since = bus_.clock().now() - fired_at_;
@@ -28,7 +27,6 @@ std::uint8_t GamePort::read(std::uint16_t) {
 }
 
 void GamePort::write(std::uint16_t, std::uint8_t) {
-    Bus::Lock lock(bus_);
     fired_ = true;
     fired_at_ = bus_.clock().now();
 }

@@ -36,7 +36,6 @@ void KeyboardController::put_output(std::uint8_t byte) {
 }
 
 std::uint8_t KeyboardController::read(std::uint16_t port) {
-    Bus::Lock lock(bus_);
     if (port == 0x64) return status();
     if (!output_.empty()) {
         last_output_ = output_.front();
@@ -46,7 +45,6 @@ std::uint8_t KeyboardController::read(std::uint16_t port) {
 }
 
 void KeyboardController::write(std::uint16_t port, std::uint8_t value) {
-    Bus::Lock lock(bus_);
     if (port == 0x64) {
         last_was_command_ = true;
         expect_command_byte_ = false;

@@ -52,7 +52,6 @@ std::uint8_t SoundChip::read(std::uint16_t port) {
 }
 
 void SoundChip::write(std::uint16_t port, std::uint8_t value) {
-    Bus::Lock lock(bus_);
     if (port == 0x388) {
         index_ = value;
         return;

@@ -152,14 +152,12 @@ std::uint8_t Timer8253::read_count(unsigned channel) {
 }
 
 std::uint8_t Timer8253::read(std::uint16_t port) {
-    Bus::Lock lock(bus_);
     const unsigned reg = port & 3;
     if (reg == 3) return 0xFF;  // the control word cannot be read back
     return read_count(reg);
 }
 
 void Timer8253::write(std::uint16_t port, std::uint8_t value) {
-    Bus::Lock lock(bus_);
     const unsigned reg = port & 3;
     if (reg == 3)
         write_control(value);
@@ -245,14 +243,12 @@ SystemControlPort::~SystemControlPort() {
 }
 
 std::uint8_t SystemControlPort::read(std::uint16_t) {
-    Bus::Lock lock(bus_);
     // The memory refresh request toggles every 15.085 us.
     const auto refresh = (bus_.clock().now().count() / 15085) & 1;
     return static_cast<std::uint8_t>(value_ | (refresh ? 0x10 : 0) | (timer_.output(2) ? 0x20 : 0));
 }
 
 void SystemControlPort::write(std::uint16_t, std::uint8_t value) {
-    Bus::Lock lock(bus_);
     value_ = value & 0x0F;
     timer_.set_gate2(value & 0x01);
     timer_.set_speaker_data(value & 0x02);

@@ -80,12 +80,10 @@ void Uart16550::reset() {
 }
 
 std::uint8_t Uart16550::read(std::uint16_t port) {
-    Bus::Lock lock(bus_);
     return read_locked(static_cast<unsigned>(port - base_) & 7);
 }
 
 void Uart16550::write(std::uint16_t port, std::uint8_t value) {
-    Bus::Lock lock(bus_);
     write_locked(static_cast<unsigned>(port - base_) & 7, value);
 }
 

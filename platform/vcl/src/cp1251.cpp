@@ -80,16 +80,22 @@ String Utf8ToCp1251(const String& text) {
     String out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        // A run of ASCII goes over as it is.
+        std::size_t end = i;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+        out.append(text, i, end - i);
+        if (end == text.size()) break;
+        i = end;
         const char32_t cp = NextCodePoint(text, i);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-            continue;
-        }
         char byte = '?';
-        for (std::size_t k = 0; k < kHighHalf.size(); ++k) {
-            if (kHighHalf[k] == cp) {
-                byte = static_cast<char>(0x80 + k);
-                break;
+        if (cp >= 0x0410 && cp <= 0x044F) {
+            byte = static_cast<char>(0xC0 + (cp - 0x0410));  // А to я
+        } else {
+            for (std::size_t k = 0; k < kHighHalf.size(); ++k) {
+                if (kHighHalf[k] == cp) {
+                    byte = static_cast<char>(0x80 + k);
+                    break;
+                }
             }
         }
         out += byte;

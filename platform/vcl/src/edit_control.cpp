@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -11,7 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +73,52 @@ class OfferedSelection : public QMimeData {
     QString text_;
 };
 
+// A scroll bar that repaints for a change of range or value only when its look changes: where its
+// slider lies and whether it stands at an end. A log that grows by a few lines a frame moves its
+// slider by less than a pixel, and the bar's tall groove is costly to fill. The look is compared
+// once the changes of a pass are made, since a new range comes before the value that goes with
+// it.
+class SteadyScrollBar : public QScrollBar {
+  public:
+    SteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
+        : QScrollBar(orientation, parent) {}
+
+  protected:
+    void sliderChange(SliderChange change) override {
+        if (change == SliderOrientationChange) return QScrollBar::sliderChange(change);
+        if (checking_) return;
+        checking_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                checking_ = false;
+                if (Now() != shown_) update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        shown_ = Now();
+        QScrollBar::paintEvent(event);
+    }
+
+  private:
+    struct Look {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look Now() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                        this),
+                value() == minimum(), value() == maximum()};
+    }
+    Look shown_;
+    bool checking_ = false;
+};
+
 }  // namespace
 
 QString EditControl::ToQString(std::string_view bytes) {
@@ -91,11 +140,13 @@ std::string EditControl::FromQString(const QString& text) {
 
 EditControl::EditControl(QWidget* parent)
     : QAbstractScrollArea(parent), sync_(new FramePacedCall(this, [this] { Sync(); })) {
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // the paint fills its background
     FontChanged();
 }
 
@@ -114,6 +165,13 @@ void EditControl::FontChanged() {
     const auto& points = CodePoints();
     for (std::size_t b = 0; b < 256; ++b)
         advances_[b] = metrics.horizontalAdvance(QChar(points[b]));
+    rawFont_ = QRawFont::fromFont(drawFont_);
+    for (std::size_t b = 0; b < 256; ++b) {
+        const QList<quint32> glyph = rawFont_.isValid()
+                                         ? rawFont_.glyphIndexesForString(QString(QChar(points[b])))
+                                         : QList<quint32>();
+        glyphs_[b] = glyph.size() == 1 ? glyph.front() : 0;
+    }
     tabWidth_ = 8 * metrics.averageCharWidth();
     lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
     ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
@@ -474,7 +532,7 @@ void EditControl::RestartBlink() {
         blink_.start(flash / 2, this);
     else
         blink_.stop();
-    viewport()->update();
+    viewport()->update(CaretRect());
 }
 
 void EditControl::timerEvent(QTimerEvent* event) {
@@ -535,6 +593,31 @@ void EditControl::focusOutEvent(QFocusEvent* event) {
     RestartBlink();
 }
 
+// Glyphs placed by the advances the caret and the wrapping use; a byte whose glyph the font
+// lacks sends the run through the text layout, which finds it in another font.
+void EditControl::DrawRun(QPainter& painter, std::string_view bytes, qreal x, qreal y) const {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(static_cast<qsizetype>(bytes.size()));
+    positions.reserve(static_cast<qsizetype>(bytes.size()));
+    qreal at = 0;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (glyphs_[b] == 0) {
+            painter.drawText(QPointF(x, y), ToQString(bytes));
+            return;
+        }
+        glyphs.push_back(glyphs_[b]);
+        positions.push_back(QPointF(at, 0));
+        at += advances_[b];
+    }
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(x, y), run);
+}
+
 void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
     const QPoint origin = TextOrigin();
     const int from = row.lineStart + row.begin;
@@ -553,10 +636,10 @@ void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
             const bool tab = i < row.end && row.text[static_cast<std::size_t>(i)] == '\t';
             if (i == row.end || tab) {
                 if (i > runStart)
-                    painter.drawText(
-                        QPointF(origin.x() + runX, y + ascent_),
-                        ToQString(row.text.substr(static_cast<std::size_t>(runStart),
-                                                  static_cast<std::size_t>(i - runStart))));
+                    DrawRun(painter,
+                            row.text.substr(static_cast<std::size_t>(runStart),
+                                            static_cast<std::size_t>(i - runStart)),
+                            origin.x() + runX, y + ascent_);
                 runStart = i + 1;
             }
             if (i < row.end) {
@@ -583,31 +666,48 @@ void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
     }
 }
 
-void EditControl::paintEvent(QPaintEvent*) {
+// Paints the rows the event's region meets, and the caret when it lies there. The background is
+// filled in strips of a few rows: the raster engine hands a fill of many rows to its threads,
+// whose wake-ups cost more than the fill.
+void EditControl::paintEvent(QPaintEvent* event) {
+    constexpr int kFillStrip = 64;
+    const QRect area = event->rect();
     QPainter painter(viewport());
+    const QBrush& background = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect& part : event->region())
+        for (int y = part.top(); y <= part.bottom(); y += kFillStrip)
+            painter.fillRect(
+                QRect(part.left(), y, part.width(), std::min(kFillStrip, part.bottom() + 1 - y)),
+                background);
     painter.setFont(drawFont_);
     const int top = verticalScrollBar()->value();
-    const int height = viewport()->height();
+    const int bottom = std::min(viewport()->height(), area.bottom() + 1);
+    const int first = top + std::max(0, (area.top() - kMarginY) / lineHeight_);
     const int lines = store_.Lines();
     int row = 0;
-    int y = kMarginY;
     std::vector<int> starts;
-    for (int line = store_.LineOfRow(top, &row); line < lines && y < height; ++line) {
+    for (int line = store_.LineOfRow(first, &row); line < lines; ++line) {
+        int y = kMarginY + (row - top) * lineHeight_;
+        if (y >= bottom) break;
         Row at;
         at.line = line;
         at.lineStart = store_.LineStart(line);
         at.text = store_.Line(line);
         WrapLine(at.text, &starts);
-        for (std::size_t r = 0; r < starts.size() && y < height; ++r, ++row) {
-            if (row < top) continue;
+        for (std::size_t r = 0; r < starts.size() && y < bottom; ++r, ++row) {
+            if (row < first) continue;
+            y = kMarginY + (row - top) * lineHeight_;
+            if (y >= bottom) break;
             at.begin = starts[r];
             at.last = r + 1 == starts.size();
             at.end = at.last ? static_cast<int>(at.text.size()) : starts[r + 1];
             PaintRow(painter, at, y);
-            y += lineHeight_;
         }
     }
-    if (hasFocus() && caretShown_) painter.fillRect(CaretRect(), palette().color(QPalette::Text));
+    if (hasFocus() && caretShown_) {
+        const QRect caret = CaretRect();
+        if (caret.intersects(area)) painter.fillRect(caret, palette().color(QPalette::Text));
+    }
 }
 
 void EditControl::keyPressEvent(QKeyEvent* event) {

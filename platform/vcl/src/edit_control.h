@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QPointer>
+#include <QRawFont>
 #include <QString>
 #include <array>
 #include <functional>
@@ -135,6 +136,8 @@ class EditControl : public QAbstractScrollArea {
     int PositionAt(QPoint point) const;
     int PositionInRow(int row, qreal x) const;
     void PaintRow(QPainter& painter, const Row& row, int y) const;
+    // Draws bytes with their left edge at x and their baseline at y.
+    void DrawRun(QPainter& painter, std::string_view bytes, qreal x, qreal y) const;
     void MoveTo(int position, bool extend);
     // Every change of the selection by a move or a select goes through here.
     void SetSelection(int anchor, int position);
@@ -169,6 +172,9 @@ class EditControl : public QAbstractScrollArea {
     int lineHeight_ = 1;
     int ascent_ = 0;
     QFont drawFont_;
+    // The draw font's glyph of each byte, 0 where the font has none (drawn as text then).
+    QRawFont rawFont_;
+    std::array<quint32, 256> glyphs_{};
     qreal wrapWidth_ = -1;  // -1 without wrapping
     bool layoutStale_ = true;
     qreal widest_ = 0;

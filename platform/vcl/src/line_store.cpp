@@ -123,6 +123,8 @@ void LineStore::EditBlock(std::size_t k, int offset, int removed, std::string_vi
     block.bytes.replace(o, r, bytes);
     auto& starts = block.starts;
     const auto lo = std::upper_bound(starts.begin(), starts.end(), o);
+    block.lineRows.resize(
+        std::min(block.lineRows.size(), static_cast<std::size_t>(lo - starts.begin()) - 1));
     const auto hi = std::upper_bound(lo, starts.end(), o + r);
     const auto at = starts.erase(lo, hi);
     const auto delta = static_cast<std::uint32_t>(bytes.size() - r);  // wraps as it should
@@ -227,8 +229,21 @@ void LineStore::ReplaceInBlocks(int from, int to, std::string_view bytes) {
 
 void LineStore::SetRowCounter(RowCounter counter) {
     counter_ = std::move(counter);
-    for (Block& block : blocks_) block.rows = -1;
+    for (Block& block : blocks_) {
+        block.rows = -1;
+        block.lineRows.clear();
+    }
     rowsIndexedTo_ = 0;
+}
+
+int LineStore::LineRows(std::size_t k, std::size_t i) const {
+    if (!counter_) return 1;
+    const Block& block = blocks_[k];
+    std::vector<int>& counted = block.lineRows;
+    if (counted.size() > block.starts.size()) counted.resize(block.starts.size());
+    while (counted.size() <= i)
+        counted.push_back(counter_(Line(lineBase_[k] + static_cast<int>(counted.size()))));
+    return counted[i];
 }
 
 int LineStore::BlockRows(const Block& block) const {
@@ -236,8 +251,7 @@ int LineStore::BlockRows(const Block& block) const {
     if (!counter_) return block.rows = static_cast<int>(block.starts.size());
     const std::size_t k = static_cast<std::size_t>(&block - blocks_.data());
     int rows = 0;
-    for (std::size_t i = 0; i < block.starts.size(); ++i)
-        rows += counter_(Line(lineBase_[k] + static_cast<int>(i)));
+    for (std::size_t i = 0; i < block.starts.size(); ++i) rows += LineRows(k, i);
     return block.rows = rows;
 }
 
@@ -256,7 +270,8 @@ int LineStore::RowOfLine(int line) const {
     const std::size_t k = BlockOfLine(line);
     int row = rowBase_[k];
     if (!counter_) return row + (line - lineBase_[k]);
-    for (int l = lineBase_[k]; l < line; ++l) row += counter_(Line(l));
+    for (int l = lineBase_[k]; l < line; ++l)
+        row += LineRows(k, static_cast<std::size_t>(l - lineBase_[k]));
     return row;
 }
 
@@ -271,7 +286,7 @@ int LineStore::LineOfRow(int row, int* firstRow) const {
     int line = lineBase_[k];
     const int end = lineBase_[k] + static_cast<int>(blocks_[k].starts.size());
     while (line + 1 < end) {
-        const int rows = counter_ ? counter_(Line(line)) : 1;
+        const int rows = LineRows(k, static_cast<std::size_t>(line - lineBase_[k]));
         if (first + rows > row) break;
         first += rows;
         ++line;

@@ -9,6 +9,9 @@
 #include "vcl/stdctrls.h"
 
 std::string TMemoStrings::LineBytes(const String& text) {
+    // Without a line or paragraph break the bytes come straight from the UTF-8 text.
+    if (text.find('\r') == String::npos && text.find("\u2029") == String::npos)
+        return Utf8ToCp1251(text);
     return EditControl::FromQString(ToQ(text));
 }
 

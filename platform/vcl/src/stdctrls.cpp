@@ -1,14 +1,19 @@
 #include "vcl/stdctrls.h"
 
 #include <qdrawutil.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOption>
 #include <algorithm>
 #include <climits>
 
@@ -112,8 +117,57 @@ void TStaticText::SetAlignment(TAlignment alignment) {
 
 // ---- TEdit
 
+namespace {
+
+// The application's style, but an edit's frame is drawn from a picture of it, made once per
+// size, state and palette: the style strokes the rounded frame anew on every repaint, which
+// cost more than the text itself where a display changes on every tick.
+class CachedFrameStyle : public QProxyStyle {
+  public:
+    CachedFrameStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element != PE_FrameLineEdit || frame == nullptr ||
+            painter->transform().type() > QTransform::TxTranslate || option->rect.isEmpty())
+            return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QString key = QStringLiteral("kit-edit-frame:%1x%2:%3:%4:%5:%6:%7:%8")
+                                .arg(option->rect.width())
+                                .arg(option->rect.height())
+                                .arg(int(option->state))
+                                .arg(int(option->direction))
+                                .arg(option->palette.cacheKey())
+                                .arg(frame->lineWidth)
+                                .arg(frame->midLineWidth)
+                                .arg(ratio);
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = QPixmap(option->rect.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QStyleOptionFrame at = *frame;
+            at.rect = QRect(QPoint(0, 0), option->rect.size());
+            QPainter onto(&picture);
+            QProxyStyle::drawPrimitive(element, &at, &onto, widget);
+            onto.end();
+            QPixmapCache::insert(key, picture);
+        }
+        painter->drawPixmap(option->rect.topLeft(), picture);
+    }
+};
+
+QStyle* EditStyle() {
+    static QStyle* const style = new CachedFrameStyle;  // lives as long as the application
+    return style;
+}
+
+}  // namespace
+
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     auto* edit = new QLineEdit;
+    edit->setStyle(EditStyle());
     edit->setMaxLength(INT_MAX);
     SetWidget(edit);
     edit->resize(121, 21);

@@ -78,13 +78,56 @@ TEST(LineStoreTest, EditsAnywhereKeepLinesAndPositions) {
     ExpectSame(store, "");
 }
 
+// A row per three characters, one at least.
+int ThreeCharacterRows(std::string_view line) {
+    return std::max<int>(1, static_cast<int>((line.size() + 2) / 3));
+}
+
+// A log grows by one line at a time: each new line is counted, the lines before it are not
+// counted again; an edit inside a block counts its lines from the edited one on.
+TEST(LineStoreTest, RowsOfLinesAreCountedOnceUntilAnEditReachesThem) {
+    LineStore store;
+    long counted = 0;
+    store.SetRowCounter([&counted](std::string_view line) {
+        ++counted;
+        return ThreeCharacterRows(line);
+    });
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = std::string(static_cast<std::size_t>(i % 40), 'x') + "\n";
+        store.Replace(store.Length(), store.Length(), line);
+        text += line;
+        const int last = store.Lines() - 1;
+        ASSERT_EQ(store.RowOfLine(last), store.Rows() - 1);
+        int first = -1;
+        ASSERT_EQ(store.LineOfRow(store.Rows() - 1, &first), last);
+    }
+    EXPECT_LT(counted, 3 * 3000);
+    ExpectSame(store, text);
+
+    auto expectRows = [&store] {
+        int row = 0;
+        for (int line = 0; line < store.Lines(); ++line) {
+            ASSERT_EQ(store.RowOfLine(line), row) << "line " << line;
+            int first = -1;
+            ASSERT_EQ(store.LineOfRow(row, &first), line);
+            ASSERT_EQ(first, row);
+            row += ThreeCharacterRows(store.Line(line));
+        }
+        ASSERT_EQ(store.Rows(), row);
+    };
+    // A short line in the middle of a block made long, then lines removed across blocks.
+    const int at = store.LineStart(1500);
+    store.Replace(at, at + store.LineLength(1500), std::string(30, 'y'));
+    expectRows();
+    store.Replace(store.LineStart(100), store.LineStart(2900), "");
+    expectRows();
+}
+
 TEST(LineStoreTest, RowsFollowTheCounterAndTheText) {
     LineStore store;
     store.Replace(0, 0, "aaaa\nbb\n\naaaaaaaaa");
-    // A row per three characters, one at least.
-    store.SetRowCounter([](std::string_view line) {
-        return std::max<int>(1, static_cast<int>((line.size() + 2) / 3));
-    });
+    store.SetRowCounter(ThreeCharacterRows);
     EXPECT_EQ(store.Rows(), 2 + 1 + 1 + 3);
     EXPECT_EQ(store.BrokenInvariant(), "");
     EXPECT_EQ(store.RowOfLine(1), 2);

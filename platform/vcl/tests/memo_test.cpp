@@ -56,19 +56,6 @@ TEST_F(MemoTest, AnEmptyControlHasNoLinesAndEachAddedLineEndsWithABreak) {
     EXPECT_THROW(log->Lines()->Get(3), EListError);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // A log that grows on every pass of the loop takes its lines in and repaints at most once per
 // screen frame, and still holds every line in order.
 TEST_F(MemoTest, ALogGrowingOnEveryPassRepaintsAtMostOncePerScreenFrame) {

@@ -1,11 +1,15 @@
-// A fresh application for every test: no forms, manual timer ticks, a box responder.
+// A fresh application for every test: no forms, manual timer ticks, a box responder; and a
+// counter of the paint events a widget receives.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -44,4 +48,17 @@ class VclTest : public testing::Test {
 
   private:
     std::unique_ptr<Testing::Responder> responder_;
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
 };

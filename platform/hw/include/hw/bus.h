@@ -2,12 +2,10 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "hw/clock.h"
@@ -23,7 +21,7 @@ class PortIo {
 };
 
 // A device on the bus. read and write get the full port number and are called with the bus
-// locked (see Bus::Lock), one access at a time.
+// locked (see Bus::Lock), one access at a time; they take no lock of their own.
 class Device {
   public:
     virtual ~Device() = default;
@@ -43,9 +41,10 @@ struct Access {
 //
 // Threads: every member may be called from any thread. All accesses, device callbacks scheduled
 // through schedule_after and everything a device does inside them are serialised by one
-// recursive lock. Work that a device hands to defer() (interrupt callbacks, for instance) runs
-// after the outermost lock is released, on the same thread, so such code may use the bus again
-// and take its own locks without ordering against the bus lock.
+// recursive lock, taken once per access by in and out. Work that a device hands to defer()
+// (interrupt callbacks, for instance) runs after the outermost lock is released, on the same
+// thread, so such code may use the bus again and take its own locks without ordering against the
+// bus lock.
 class Bus final : public PortIo {
   public:
     explicit Bus(Clock& clock);
@@ -89,9 +88,8 @@ class Bus final : public PortIo {
     void unlock();
 
     Clock& clock_;
-    std::mutex mutex_;
-    std::atomic<std::thread::id> owner_{};  // the thread that holds mutex_
-    int depth_ = 0;
+    std::recursive_mutex mutex_;
+    int depth_ = 0;  // Locks held, to run the deferred work when the outermost one goes
     std::vector<std::function<void()>> deferred_;
     std::function<void(const Access&)> hook_;
     std::array<Device*, 0x10000> devices_{};

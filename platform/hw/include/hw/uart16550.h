@@ -47,8 +47,9 @@ enum UartRegister : std::uint16_t {
     kScr = 7,
 };
 
-// Threads: every member may be called from any thread; each takes the bus lock. read and write
-// are the bus's calls. The interrupt handler and the line's callbacks: see their members.
+// Threads: read and write are the bus's calls, made with the bus locked. Every other member may
+// be called from any thread and takes the bus lock. The interrupt handler and the line's callbacks:
+// see their members.
 class Uart16550 final : public Device {
   public:
     static constexpr unsigned kFifoSize = 16;

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -87,6 +88,7 @@ void PtyLine::frame_sent(Uart16550&, const Frame& frame) {
 }
 
 void PtyLine::read_loop() {
+    pthread_setname_np(pthread_self(), "pty line");
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
     std::uint8_t buffer[kReadSize];
     for (;;) {

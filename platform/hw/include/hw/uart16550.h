@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "hw/bus.h"
 
@@ -49,6 +51,14 @@ enum UartRegister : std::uint16_t {
 
 // Threads: every member may be called from any thread; each takes the bus lock. read and write
 // are the bus's calls. The interrupt handler and the line's callbacks: see their members.
+//
+// Time: frames arriving on the receive line and the receiver's character timeout are applied in
+// time order when something must see them: any access to the chip first brings it up to the
+// bus clock's present, and the clock wakes the chip only at the next moment its interrupt
+// output may rise (a frame that fills the FIFO to its trigger level, an errored or overrunning
+// frame, a character timeout). What a program reads is what it would read had every frame been
+// applied at its own time; from an interrupt's rise until its handler has run, the chip's time
+// stands at the rise, so the handler sees the chip as of that moment.
 class Uart16550 final : public Device {
   public:
     static constexpr unsigned kFifoSize = 16;
@@ -69,10 +79,10 @@ class Uart16550 final : public Device {
 
     // Driver side. The handler runs on every rising edge of the interrupt output (the chip's
     // interrupt gated by the OUT2 pin, which loopback holds inactive), on the thread that caused
-    // the edge (the clock's for timed events), after the bus lock is released; it may access the
-    // bus. As on a PC's edge-triggered line, a handler must read IIR until bit 0 is set, or the
-    // output stays high and no further edge comes. Setting a handler while the output is high
-    // calls it once.
+    // the edge or brought the chip up to it (the clock's for timed events, unless another thread
+    // touched the chip first), after the bus lock is released; it may access the bus. As on a PC's
+    // edge-triggered line, a handler must read IIR until bit 0 is set, or the output stays high and
+    // no further edge comes. Setting a handler while the output is high calls it once.
     using InterruptHandler = std::function<void()>;
     void set_interrupt_handler(InterruptHandler handler);
     bool interrupt_output() const;
@@ -101,6 +111,19 @@ class Uart16550 final : public Device {
     void reset();
 
   private:
+    // On entry, brings timed events up to the present; on leaving the outermost one, plans the
+    // clock's next wake. With the bus locked.
+    class Present {
+      public:
+        explicit Present(Uart16550& uart);
+        ~Present();
+        Present(const Present&) = delete;
+        Present& operator=(const Present&) = delete;
+
+      private:
+        Uart16550& uart_;
+    };
+
     struct RxEntry {
         std::uint8_t data;
         std::uint8_t errors;  // LSR bits PE FE BI
@@ -121,7 +144,11 @@ class Uart16550 final : public Device {
     void start_transmitter();
     void transmit_done(std::uint64_t token);
     void restart_timeout();
-    void deliver_next_incoming(std::uint64_t token);
+    void catch_up(Time to);
+    std::optional<Time> next_rise() const;
+    void plan_wake();
+    static void serve_edge(Bus& bus, std::weak_ptr<char> life, Uart16550& uart,
+                           InterruptHandler handler);
     void loop_break_after_frame_time();
     void update_msr_inputs();
     void outputs_changed();
@@ -148,10 +175,14 @@ class Uart16550 final : public Device {
     std::uint64_t tx_token_ = 0;
     bool thre_pending_ = false;
     bool timeout_pending_ = false;
-    std::uint64_t timeout_token_ = 0;
-    std::deque<Frame> incoming_;
-    bool incoming_busy_ = false;
-    std::uint64_t incoming_token_ = 0;
+    std::optional<Time> timeout_at_;  // when the character timeout is due
+    std::deque<Frame> incoming_;      // frames on their way to the receiver
+    Time incoming_due_{0};            // when the first of them arrives
+    Time present_{0};                 // timed events are applied up to here
+    int present_depth_ = 0;
+    bool edge_pending_ = false;  // the output rose; time stands until its handler has run
+    bool serving_edge_ = false;  // serve_edge is catching up: a rise is served in its loop
+    std::set<Time> wakes_;       // the clock's wakes still to come
     ModemInputs line_inputs_;
     LineOutputs last_outputs_;
     bool output_high_ = false;

@@ -12,8 +12,9 @@
 //   (the line's reader) and any other thread of the process; the far end's writer thread is the
 //   other program and is left out. Figures are shares of one core; cpu_total is compared with
 //   the goal of at most 0.10. Also: wake-ups of the clock thread per second (its voluntary and
-//   involuntary context switches), the line pace reached (bytes that arrived in Memo2 against
-//   the line rate, the goal at least 0.999) and whether every line arrived whole and in order.
+//   involuntary context switches), OnRxChar events per second, the line pace reached (bytes that
+//   arrived in Memo2 against the line rate, the goal at least 0.999) and whether every line arrived
+//   whole and in order.
 // BM_MemoryWhileReceivingAt115200: the heap the program takes while it receives, against the
 //   bytes its two memos hold (code page 1251, one byte per character and per line break, as the
 //   edit controls keep them); the goal is at most 2.
@@ -214,16 +215,18 @@ void BM_CpuWhileReceivingAt115200(benchmark::State& state) {
         int sent = 0;
         std::thread farEnd([&] { SendLines(session.ptyPath(), stop, sent); });
         std::map<std::string, ThreadUse> before, after;
-        int linesBefore = 0, linesAfter = 0;
+        int linesBefore = 0, linesAfter = 0, logBefore = 0, logAfter = 0;
         std::chrono::steady_clock::time_point from, to;
         QTimer::singleShot(int(kSettle * 1000), [&] {
             before = ThreadUses();
             linesBefore = Form1->Memo2->Lines()->Count();
+            logBefore = Form1->Memo1->Lines()->Count();
             from = std::chrono::steady_clock::now();
         });
         QTimer::singleShot(int((kSettle + kMeasured) * 1000), [&] {
             after = ThreadUses();
             linesAfter = Form1->Memo2->Lines()->Count();
+            logAfter = Form1->Memo1->Lines()->Count();
             to = std::chrono::steady_clock::now();
             Form1->Close();
         });
@@ -256,6 +259,8 @@ void BM_CpuWhileReceivingAt115200(benchmark::State& state) {
         state.counters["cpu_other"] = others;
         state.counters["hw_clock_switches_per_s"] =
             (after["hw clock"].switches - before["hw clock"].switches) / seconds;
+        // OnRxChar logs two lines to Memo1.
+        state.counters["onrxchar_per_s"] = double(logAfter - logBefore) / 2 / seconds;
         state.counters["line_pace"] =
             double(linesAfter - linesBefore) * kLineBytes / (kBytesPerSecond * seconds);
         // Every line shown, up to the last one (which may have come only in part), is the one sent.

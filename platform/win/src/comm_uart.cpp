@@ -348,6 +348,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     void Service() {
         std::lock_guard lock(mutex_);
         hw::Bus::Lock bus(bus_);
+        HoldEvents();
         for (unsigned guard = 0; guard < 64; ++guard) {
             const BYTE iir = In(kIir);
             if (iir & kIirNonePending) break;
@@ -366,6 +367,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
                     break;
             }
         }
+        ReleaseEvents();
     }
 
     hw::Uart16550& uart_;

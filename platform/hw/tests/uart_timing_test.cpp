@@ -7,8 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <map>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -132,17 +132,16 @@ TEST_P(UartLineTimes, WhatTheProgramReadsIsTheLineAtThatMoment) {
     EXPECT_EQ(got, bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, UartLineTimes,
-    ::testing::Values(Format{"110 8N1 trigger 1", 1047, 0x03, 0x01},
-                      Format{"1200 8E1 trigger 4", 96, 0x1B, 0x41},
-                      Format{"9600 8N1 trigger 8", 12, 0x03, 0x81},
-                      Format{"19200 8N2 trigger 14", 6, 0x07, 0xC1},
-                      Format{"38400 7N1 trigger 8", 3, 0x02, 0x81},
-                      Format{"57600 8O1 trigger 14", 2, 0x0B, 0xC1},
-                      Format{"115200 8N1 trigger 8", 1, 0x03, 0x81},
-                      Format{"115200 8N1 no FIFO", 1, 0x03, 0x00},
-                      Format{"9600 5N1 no FIFO", 12, 0x00, 0x00}));
+INSTANTIATE_TEST_SUITE_P(Rates, UartLineTimes,
+                         ::testing::Values(Format{"110 8N1 trigger 1", 1047, 0x03, 0x01},
+                                           Format{"1200 8E1 trigger 4", 96, 0x1B, 0x41},
+                                           Format{"9600 8N1 trigger 8", 12, 0x03, 0x81},
+                                           Format{"19200 8N2 trigger 14", 6, 0x07, 0xC1},
+                                           Format{"38400 7N1 trigger 8", 3, 0x02, 0x81},
+                                           Format{"57600 8O1 trigger 14", 2, 0x0B, 0xC1},
+                                           Format{"115200 8N1 trigger 8", 1, 0x03, 0x81},
+                                           Format{"115200 8N1 no FIFO", 1, 0x03, 0x00},
+                                           Format{"9600 5N1 no FIFO", 12, 0x00, 0x00}));
 
 // A clock whose wakes come only when the test lets them: a clock thread far behind.
 class LateClock final : public hw::Clock {

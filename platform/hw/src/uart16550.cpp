@@ -375,7 +375,7 @@ void Uart16550::serve_edge(Bus& bus, std::weak_ptr<char> life, Uart16550& uart,
     for (;;) {
         handler();
         Bus::Lock lock(bus);
-        if (life.expired()) return;
+        if (life.expired() || uart.time_holds_ > 0) return;
         uart.edge_pending_ = false;
         uart.serving_edge_ = true;
         { Present present(uart); }
@@ -502,6 +502,18 @@ void Uart16550::update_interrupt() {
         edge_pending_ = true;
     }
     output_high_ = high;
+}
+
+void Uart16550::hold_time() {
+    Bus::Lock lock(bus_);
+    ++time_holds_;
+}
+
+void Uart16550::release_time() {
+    Bus::Lock lock(bus_);
+    if (time_holds_ == 0 || --time_holds_ > 0) return;
+    edge_pending_ = false;
+    Present present(*this);
 }
 
 void Uart16550::set_interrupt_handler(InterruptHandler handler) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -219,6 +220,36 @@ TEST(UartLateClock, AnAccessServesEveryInterruptOnTheWay) {
     clock.run_due();  // the late wakes come at last and find nothing left to do
     In(bus, hw::kScr);
     EXPECT_EQ(driver.received(), sent);
+    EXPECT_FALSE(driver.overrun);
+}
+
+// A handler that has to put its service off holds the chip's time until the service has run.
+TEST(UartLateClock, AServicePutOffFindsTheChipAsAtTheRise) {
+    LateClock clock;
+    hw::Bus bus(clock);
+    hw::Uart16550 uart(bus, kBase);
+    auto line = hw::TestLine::attach_to(uart);
+    Driver driver(bus);
+    StartDriver(bus, uart, driver);
+    std::vector<std::function<void()>> later;
+    uart.set_interrupt_handler([&] {
+        uart.hold_time();
+        later.push_back([&] {
+            driver.service();
+            uart.release_time();
+        });
+    });
+    const std::string sent = Pattern(1003, 8);
+    line->inject(sent);
+    clock.set_now(uart.frame_time() * 576);
+    In(bus, hw::kScr);
+    EXPECT_EQ(driver.received(), "") << "nothing served yet";
+    while (!later.empty()) {
+        auto service = std::move(later.front());
+        later.erase(later.begin());
+        service();
+    }
+    EXPECT_EQ(driver.received(), sent.substr(0, 576));
     EXPECT_FALSE(driver.overrun);
 }
 

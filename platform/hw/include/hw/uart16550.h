@@ -86,6 +86,11 @@ class Uart16550 final : public Device {
     using InterruptHandler = std::function<void()>;
     void set_interrupt_handler(InterruptHandler handler);
     bool interrupt_output() const;
+    // A handler that must put its service off (it cannot take its own locks yet) calls
+    // hold_time() before it returns and release_time() once the service has run: until then the
+    // chip's time keeps standing at the rise, so the late service sees what it would have seen.
+    void hold_time();
+    void release_time();
 
     // Line side. The line's callbacks run with the bus locked. nullptr: nothing attached (all
     // modem inputs inactive).
@@ -182,6 +187,7 @@ class Uart16550 final : public Device {
     int present_depth_ = 0;
     bool edge_pending_ = false;  // the output rose; time stands until its handler has run
     bool serving_edge_ = false;  // serve_edge is catching up: a rise is served in its loop
+    int time_holds_ = 0;         // services put off by their handlers
     std::set<Time> wakes_;       // the clock's wakes still to come
     ModemInputs line_inputs_;
     LineOutputs last_outputs_;

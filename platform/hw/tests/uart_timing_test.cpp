@@ -199,20 +199,26 @@ void StartDriver(hw::Bus& bus, hw::Uart16550& uart, Driver& driver) {
     Out(bus, hw::kMcr, 0x08);
 }
 
+// A driver on a UART whose clock wakes only when the test lets it, 1003 bytes on the way.
+class UartLateClock : public ::testing::Test {
+  protected:
+    UartLateClock() : bus(clock), uart(bus, kBase), line(hw::TestLine::attach_to(uart)) {
+        StartDriver(bus, uart, driver);
+        line->inject(sent);
+    }
+
+    LateClock clock;
+    hw::Bus bus;
+    hw::Uart16550 uart;
+    std::shared_ptr<hw::TestLine> line;
+    Driver driver{bus};
+    const std::string sent = Pattern(1003, 8);
+};
+
 // When the clock's wakes are late, whoever touches the chip first brings it up to date; the
 // driver still serves every trigger level at its moment, so nothing overruns.
-TEST(UartLateClock, AnAccessServesEveryInterruptOnTheWay) {
-    LateClock clock;
-    hw::Bus bus(clock);
-    hw::Uart16550 uart(bus, kBase);
-    auto line = hw::TestLine::attach_to(uart);
-    Driver driver(bus);
-    StartDriver(bus, uart, driver);
-    const std::string sent = Pattern(1003, 8);
-    line->inject(sent);
-    const hw::Duration ft = uart.frame_time();
-
-    clock.set_now(ft * 576);  // 50 ms at 115200, no wake has come
+TEST_F(UartLateClock, AnAccessServesEveryInterruptOnTheWay) {
+    clock.set_now(uart.frame_time() * 576);  // 50 ms at 115200, no wake has come
     In(bus, hw::kScr);
     EXPECT_EQ(driver.received(), sent.substr(0, 576));
 
@@ -224,13 +230,7 @@ TEST(UartLateClock, AnAccessServesEveryInterruptOnTheWay) {
 }
 
 // A handler that has to put its service off holds the chip's time until the service has run.
-TEST(UartLateClock, AServicePutOffFindsTheChipAsAtTheRise) {
-    LateClock clock;
-    hw::Bus bus(clock);
-    hw::Uart16550 uart(bus, kBase);
-    auto line = hw::TestLine::attach_to(uart);
-    Driver driver(bus);
-    StartDriver(bus, uart, driver);
+TEST_F(UartLateClock, AServicePutOffFindsTheChipAsAtTheRise) {
     std::vector<std::function<void()>> later;
     uart.set_interrupt_handler([&] {
         uart.hold_time();
@@ -239,8 +239,6 @@ TEST(UartLateClock, AServicePutOffFindsTheChipAsAtTheRise) {
             uart.release_time();
         });
     });
-    const std::string sent = Pattern(1003, 8);
-    line->inject(sent);
     clock.set_now(uart.frame_time() * 576);
     In(bus, hw::kScr);
     EXPECT_EQ(driver.received(), "") << "nothing served yet";

@@ -181,6 +181,11 @@ std::map<std::string, ThreadUse> ThreadUses() {
 
 constexpr const char* kFarEnd = "far end";
 
+// The bytes of the numbered lines that have come so far: the finished lines and the one begun.
+double ReceivedBytes() {
+    return double(Form1->Memo2->Lines()->Count()) * kLineBytes + double(Form1->RxLine.size());
+}
+
 // The terminal program at the far end of the pty: sends the numbered lines from `next` on, as
 // fast as the line takes them, until stop is set.
 void SendLines(const std::string& path, std::atomic<bool>& stop, int& next) {
@@ -215,17 +220,18 @@ void BM_CpuWhileReceivingAt115200(benchmark::State& state) {
         int sent = 0;
         std::thread farEnd([&] { SendLines(session.ptyPath(), stop, sent); });
         std::map<std::string, ThreadUse> before, after;
-        int linesBefore = 0, linesAfter = 0, logBefore = 0, logAfter = 0;
+        double bytesBefore = 0, bytesAfter = 0;
+        int logBefore = 0, logAfter = 0;
         std::chrono::steady_clock::time_point from, to;
         QTimer::singleShot(int(kSettle * 1000), [&] {
             before = ThreadUses();
-            linesBefore = Form1->Memo2->Lines()->Count();
+            bytesBefore = ReceivedBytes();
             logBefore = Form1->Memo1->Lines()->Count();
             from = std::chrono::steady_clock::now();
         });
         QTimer::singleShot(int((kSettle + kMeasured) * 1000), [&] {
             after = ThreadUses();
-            linesAfter = Form1->Memo2->Lines()->Count();
+            bytesAfter = ReceivedBytes();
             logAfter = Form1->Memo1->Lines()->Count();
             to = std::chrono::steady_clock::now();
             Form1->Close();
@@ -261,8 +267,7 @@ void BM_CpuWhileReceivingAt115200(benchmark::State& state) {
             (after["hw clock"].switches - before["hw clock"].switches) / seconds;
         // OnRxChar logs two lines to Memo1.
         state.counters["onrxchar_per_s"] = double(logAfter - logBefore) / 2 / seconds;
-        state.counters["line_pace"] =
-            double(linesAfter - linesBefore) * kLineBytes / (kBytesPerSecond * seconds);
+        state.counters["line_pace"] = (bytesAfter - bytesBefore) / (kBytesPerSecond * seconds);
         // Every line shown, up to the last one (which may have come only in part), is the one sent.
         if (lines < 2 || inOrder < lines - 1)
             state.SkipWithError("lines were lost, reordered or garbled");

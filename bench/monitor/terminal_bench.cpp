@@ -1,8 +1,13 @@
 // quillet's serial test terminal receiving on the simulated COM1 line at 115200 baud while the
 // register view polls LPT1 every millisecond (the real 1 ms window timer, the lamps, the logs).
 //
+// Offscreen (QT_QPA_PLATFORM defaults to offscreen here), so repaints are drawn into the
+// window's backing store but shown nowhere; under a real display they cost more.
+//
 // BM_SixtyFourKilobytesAsLinesWhilePollingLpt1: 64 KB injected at once on a test line, received
-//   as lines; the wall time against the line time of those bytes (1.0 is the line's own pace).
+//   as lines; the wall time from the injection to the last line in Memo2, everything on every
+//   thread included, against the line time of those bytes (1.0 is the line's own pace; the
+//   goal is to keep it). Also the deliveries (OnRxChar) and poll ticks per second.
 // BM_CpuWhileReceivingAt115200: a terminal program at the far end of a pseudo-terminal line sends
 //   lines as fast as the line takes them. Each round is a fresh program; after one second to
 //   settle, CPU time is taken over five seconds, per thread, from /proc/self/task: the main
@@ -15,9 +20,9 @@
 //   involuntary context switches), OnRxChar events per second, the line pace reached (bytes that
 //   arrived in Memo2 against the line rate, the goal at least 0.999) and whether every line arrived
 //   whole and in order.
-// BM_MemoryWhileReceivingAt115200: the heap the program takes while it receives, against the
-//   bytes its two memos hold (code page 1251, one byte per character and per line break, as the
-//   edit controls keep them); the goal is at most 2.
+// BM_MemoryWhileReceivingAt115200: the heap the whole program (every thread) takes while it
+//   receives, against the bytes its two memos came to hold (code page 1251, one byte per
+//   character and per line break, as the edit controls keep them); the goal is at most 2.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>

@@ -7,7 +7,7 @@
 // BM_SixtyFourKilobytesAsLinesWhilePollingLpt1: 64 KB injected at once on a test line, received
 //   as lines; the wall time from the injection to the last line in Memo2, everything on every
 //   thread included, against the line time of those bytes (1.0 is the line's own pace; the
-//   goal is to keep it). Also the deliveries (OnRxChar) and poll ticks per second.
+//   goal is to keep it). Also the number of OnRxChar deliveries and the poll ticks per second.
 // BM_CpuWhileReceivingAt115200: a terminal program at the far end of a pseudo-terminal line sends
 //   lines as fast as the line takes them. Each round is a fresh program; after one second to
 //   settle, CPU time is taken over five seconds, per thread, from /proc/self/task: the main

@@ -37,7 +37,8 @@ TEST_F(OnMachine, StartsMode10hThroughTheVideoBiosWithBothPagesClear) {
     // A resident hook on int 10h, as the font driver has, sees the mode set.
     dos::FarPtr old = m.vector(0x10);
     dos::FarPtr hook{0x0010, 0x3000};
-    m.set_handler(hook, [&](dos::Regs& r) {
+    // By value: the hook still runs in TearDown's closegraph, after this body's locals are gone.
+    m.set_handler(hook, [this, old](dos::Regs& r) {
         calls.push_back(r.ax);
         m.pass_on(old, r);
     });

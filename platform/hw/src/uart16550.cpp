@@ -91,7 +91,6 @@ void Uart16550::write(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t Uart16550::read_locked(unsigned reg) {
-    Present present(*this);
     const bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (reg) {
         case kRbrThr:
@@ -199,6 +198,7 @@ void Uart16550::write_mcr(std::uint8_t value) {
 }
 
 std::uint8_t Uart16550::read_rbr() {
+    Present present(*this);  // the registers that show time passing
     if (rx_.empty()) return last_rbr_;
     last_rbr_ = rx_.front().data;
     rx_.pop_front();
@@ -210,6 +210,7 @@ std::uint8_t Uart16550::read_rbr() {
 }
 
 std::uint8_t Uart16550::read_iir() {
+    Present present(*this);
     const unsigned id = pending_interrupt();
     if (id == kIirThre) {
         thre_pending_ = false;
@@ -219,6 +220,7 @@ std::uint8_t Uart16550::read_iir() {
 }
 
 std::uint8_t Uart16550::read_lsr() {
+    Present present(*this);
     std::uint8_t value = lsr_errors_;
     if (!rx_.empty()) value |= kLsrDr;
     if (tx_.empty()) value |= kLsrThre;
@@ -232,6 +234,7 @@ std::uint8_t Uart16550::read_lsr() {
 }
 
 std::uint8_t Uart16550::read_msr() {
+    Present present(*this);
     const std::uint8_t value = msr_;
     msr_ &= 0xF0;
     update_interrupt();
@@ -283,7 +286,7 @@ void Uart16550::receive(const Frame& frame) {
 void Uart16550::send_to_receiver(const Frame& frame) {
     Bus::Lock lock(bus_);
     Present present(*this);
-    if (incoming_.empty()) incoming_due_ = present_ + frame_time();
+    if (incoming_.empty()) incoming_due_ = now() + frame_time();
     incoming_.push_back(frame);
 }
 
@@ -295,20 +298,21 @@ std::size_t Uart16550::frames_on_the_way() const {
 
 void Uart16550::restart_timeout() {
     timeout_at_.reset();
-    if (fifo_enabled() && !rx_.empty()) timeout_at_ = present_ + 4 * frame_time();
+    if (fifo_enabled() && !rx_.empty()) timeout_at_ = now() + 4 * frame_time();
 }
 
-Uart16550::Present::Present(Uart16550& uart) : uart_(uart) {
-    if (uart_.present_depth_++ == 0) uart_.catch_up(uart_.bus_.clock().now());
-}
-
-Uart16550::Present::~Present() {
-    if (--uart_.present_depth_ == 0) uart_.plan_wake();
+Time Uart16550::now() {
+    if (!present_read_ && !edge_pending_) {
+        present_ = std::max(present_, bus_.clock().now());
+        present_read_ = true;
+    }
+    return present_;
 }
 
 // Frames arrive and timeouts fall due in time order (a timeout before a frame due at the same
 // moment), up to `to` or up to the first rise of the interrupt output that a handler serves.
 void Uart16550::catch_up(Time to) {
+    present_read_ = true;  // from here on present_ is the time of the event being applied
     while (!edge_pending_) {
         const bool frame_due = !incoming_.empty() && incoming_due_ <= to;
         const bool timeout_due =
@@ -341,6 +345,7 @@ std::optional<Time> Uart16550::next_rise() const {
         return std::nullopt;
     }
     if (!(ier_ & (kIerRx | kIerLine))) return std::nullopt;
+    if (incoming_.empty()) return timeout_at_;
     const Duration frame_time = this->frame_time();
     std::size_t count = rx_.size();
     std::optional<Time> timeout = timeout_at_;

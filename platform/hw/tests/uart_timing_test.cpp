@@ -219,12 +219,12 @@ class UartLateClock : public ::testing::Test {
 // driver still serves every trigger level at its moment, so nothing overruns.
 TEST_F(UartLateClock, AnAccessServesEveryInterruptOnTheWay) {
     clock.set_now(uart.frame_time() * 576);  // 50 ms at 115200, no wake has come
-    In(bus, hw::kScr);
+    In(bus, hw::kLsr);                       // as the register view reads it
     EXPECT_EQ(driver.received(), sent.substr(0, 576));
 
     clock.set_now(std::chrono::seconds(1));
-    clock.run_due();  // the late wakes come at last and find nothing left to do
-    In(bus, hw::kScr);
+    clock.run_due();    // the late wakes come at last and find nothing left to do
+    In(bus, hw::kLsr);  // as the register view reads it
     EXPECT_EQ(driver.received(), sent);
     EXPECT_FALSE(driver.overrun);
 }
@@ -240,7 +240,7 @@ TEST_F(UartLateClock, AServicePutOffFindsTheChipAsAtTheRise) {
         });
     });
     clock.set_now(uart.frame_time() * 576);
-    In(bus, hw::kScr);
+    In(bus, hw::kLsr);  // as the register view reads it
     EXPECT_EQ(driver.received(), "") << "nothing served yet";
     while (!later.empty()) {
         auto service = std::move(later.front());

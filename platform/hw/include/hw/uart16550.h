@@ -53,8 +53,9 @@ enum UartRegister : std::uint16_t {
 // are the bus's calls. The interrupt handler and the line's callbacks: see their members.
 //
 // Time: frames arriving on the receive line and the receiver's character timeout are applied in
-// time order when something must see them: any access to the chip first brings it up to the
-// bus clock's present, and the clock wakes the chip only at the next moment its interrupt
+// time order when something must see them: a read of RBR, IIR, LSR or MSR, any write and any
+// call of the line side first bring the chip up to the bus clock's present (the other registers
+// do not show time passing), and the clock wakes the chip only at the next moment its interrupt
 // output may rise (a frame that fills the FIFO to its trigger level, an errored or overrunning
 // frame, a character timeout). What a program reads is what it would read had every frame been
 // applied at its own time; from an interrupt's rise until its handler has run, the chip's time
@@ -120,8 +121,17 @@ class Uart16550 final : public Device {
     // clock's next wake. With the bus locked.
     class Present {
       public:
-        explicit Present(Uart16550& uart);
-        ~Present();
+        // With nothing on its way and no timeout to come there is nothing to apply, and the clock
+        // is read only when something needs the present (most register reads do not).
+        explicit Present(Uart16550& uart) : uart_(uart) {
+            if (uart_.present_depth_++ == 0 && (!uart_.incoming_.empty() || uart_.timeout_at_))
+                uart_.catch_up(uart_.bus_.clock().now());
+        }
+        ~Present() {
+            if (--uart_.present_depth_ > 0) return;
+            uart_.present_read_ = false;
+            if (uart_.handler_ && !uart_.edge_pending_) uart_.plan_wake();
+        }
         Present(const Present&) = delete;
         Present& operator=(const Present&) = delete;
 
@@ -150,6 +160,7 @@ class Uart16550 final : public Device {
     void transmit_done(std::uint64_t token);
     void restart_timeout();
     void catch_up(Time to);
+    Time now();  // the chip's present: the clock's now, or the rise it stands at
     std::optional<Time> next_rise() const;
     void plan_wake();
     static void serve_edge(Bus& bus, std::weak_ptr<char> life, Uart16550& uart,
@@ -184,6 +195,7 @@ class Uart16550 final : public Device {
     std::deque<Frame> incoming_;      // frames on their way to the receiver
     Time incoming_due_{0};            // when the first of them arrives
     Time present_{0};                 // timed events are applied up to here
+    bool present_read_ = false;       // present_ is the clock's now for this access
     int present_depth_ = 0;
     bool edge_pending_ = false;  // the output rose; time stands until its handler has run
     bool serving_edge_ = false;  // serve_edge is catching up: a rise is served in its loop

@@ -1,5 +1,7 @@
 #include "hw/clock.h"
 
+#include <pthread.h>
+
 #include <utility>
 
 namespace hw {
@@ -47,6 +49,7 @@ void RealClock::sleep_for(Duration d) {
 }
 
 void RealClock::run() {
+    pthread_setname_np(pthread_self(), "hw clock");
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (pending_.empty()) {

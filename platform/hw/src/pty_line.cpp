@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -194,6 +195,7 @@ void PtyLine::frame_sent(Uart16550&, const Frame& frame) {
 }
 
 void PtyLine::read_loop() {
+    pthread_setname_np(pthread_self(), "pty line");
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
     std::uint8_t buffer[kReadSize];
     for (;;) {

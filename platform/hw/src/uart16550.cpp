@@ -62,6 +62,7 @@ Uart16550::~Uart16550() {
 
 void Uart16550::reset() {
     Bus::Lock lock(bus_);
+    Present present(*this);
     ier_ = fcr_ = lcr_ = mcr_ = 0;
     lsr_errors_ = 0;
     fifo_error_ = false;
@@ -71,7 +72,7 @@ void Uart16550::reset() {
     ++tx_token_;
     thre_pending_ = false;
     timeout_pending_ = false;
-    ++timeout_token_;
+    timeout_at_.reset();
     msr_ &= 0xF0;
     outputs_changed();
     update_msr_inputs();
@@ -110,6 +111,7 @@ std::uint8_t Uart16550::read_locked(unsigned reg) {
 }
 
 void Uart16550::write_locked(unsigned reg, std::uint8_t value) {
+    Present present(*this);
     const bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (reg) {
         case kRbrThr:
@@ -175,7 +177,7 @@ void Uart16550::write_fcr(std::uint8_t value) {
         rx_.clear();
         fifo_error_ = false;
         timeout_pending_ = false;
-        ++timeout_token_;
+        timeout_at_.reset();
     }
     if (clear_tx && !tx_.empty()) {
         tx_.clear();
@@ -194,6 +196,7 @@ void Uart16550::write_mcr(std::uint8_t value) {
 }
 
 std::uint8_t Uart16550::read_rbr() {
+    Present present(*this);  // the registers that show time passing
     if (rx_.empty()) return last_rbr_;
     last_rbr_ = rx_.front().data;
     rx_.pop_front();
@@ -205,6 +208,7 @@ std::uint8_t Uart16550::read_rbr() {
 }
 
 std::uint8_t Uart16550::read_iir() {
+    Present present(*this);
     const unsigned id = pending_interrupt();
     if (id == kIirThre) {
         thre_pending_ = false;
@@ -214,6 +218,7 @@ std::uint8_t Uart16550::read_iir() {
 }
 
 std::uint8_t Uart16550::read_lsr() {
+    Present present(*this);
     std::uint8_t value = lsr_errors_;
     if (!rx_.empty()) value |= kLsrDr;
     if (tx_.empty()) value |= kLsrThre;
@@ -227,6 +232,7 @@ std::uint8_t Uart16550::read_lsr() {
 }
 
 std::uint8_t Uart16550::read_msr() {
+    Present present(*this);
     const std::uint8_t value = msr_;
     msr_ &= 0xF0;
     update_interrupt();
@@ -270,45 +276,116 @@ void Uart16550::receive_locked(const Frame& frame) {
 
 void Uart16550::receive(const Frame& frame) {
     Bus::Lock lock(bus_);
+    Present present(*this);
     if (loopback()) return;  // the receive line is disconnected
     receive_locked(frame);
 }
 
 void Uart16550::send_to_receiver(const Frame& frame) {
     Bus::Lock lock(bus_);
+    Present present(*this);
+    if (incoming_.empty()) incoming_due_ = now() + frame_time();
     incoming_.push_back(frame);
-    if (incoming_busy_) return;
-    incoming_busy_ = true;
-    const auto token = ++incoming_token_;
-    bus_.schedule_after(frame_time(), life_, [this, token] { deliver_next_incoming(token); });
 }
 
 std::size_t Uart16550::frames_on_the_way() const {
     Bus::Lock lock(bus_);
+    Present present(const_cast<Uart16550&>(*this));
     return incoming_.size();
 }
 
-void Uart16550::deliver_next_incoming(std::uint64_t token) {
-    if (token != incoming_token_ || incoming_.empty()) return;
-    const Frame frame = incoming_.front();
-    incoming_.pop_front();
-    if (!loopback()) receive_locked(frame);
-    if (incoming_.empty()) {
-        incoming_busy_ = false;
-        return;
-    }
-    const auto next = ++incoming_token_;
-    bus_.schedule_after(frame_time(), life_, [this, next] { deliver_next_incoming(next); });
+void Uart16550::restart_timeout() {
+    timeout_at_.reset();
+    if (fifo_enabled() && !rx_.empty()) timeout_at_ = now() + 4 * frame_time();
 }
 
-void Uart16550::restart_timeout() {
-    const auto token = ++timeout_token_;
-    if (!fifo_enabled() || rx_.empty()) return;
-    bus_.schedule_after(4 * frame_time(), life_, [this, token] {
-        if (token != timeout_token_ || rx_.empty()) return;
-        timeout_pending_ = true;
-        update_interrupt();
+Time Uart16550::now() {
+    if (!present_read_ && !edge_pending_) {
+        present_ = std::max(present_, bus_.clock().now());
+        present_read_ = true;
+    }
+    return present_;
+}
+
+// Frames arrive and timeouts fall due in time order (a timeout before a frame due at the same
+// moment), up to `to` or up to the first rise of the interrupt output that a handler serves.
+void Uart16550::catch_up(Time to) {
+    present_read_ = true;  // from here on present_ is the time of the event being applied
+    while (!edge_pending_) {
+        const bool frame_due = !incoming_.empty() && incoming_due_ <= to;
+        const bool timeout_due =
+            timeout_at_ && *timeout_at_ <= to && (!frame_due || *timeout_at_ <= incoming_due_);
+        if (timeout_due) {
+            present_ = std::max(present_, *timeout_at_);
+            timeout_at_.reset();
+            if (rx_.empty()) continue;
+            timeout_pending_ = true;
+            update_interrupt();
+        } else if (frame_due) {
+            present_ = std::max(present_, incoming_due_);
+            const Frame frame = incoming_.front();
+            incoming_.pop_front();
+            if (!incoming_.empty()) incoming_due_ = present_ + frame_time();
+            if (!loopback()) receive_locked(frame);
+        } else {
+            present_ = std::max(present_, to);
+            return;
+        }
+    }
+}
+
+// The first moment at which time alone may raise the interrupt output: with it low, a frame
+// that brings the FIFO to its trigger level, errs or overruns, or a character timeout; with it
+// high on a timeout alone, the next frame, which ends that timeout.
+std::optional<Time> Uart16550::next_rise() const {
+    if (output_high_) {
+        if (timeout_pending_ && !incoming_.empty()) return incoming_due_;
+        return std::nullopt;
+    }
+    if (!(ier_ & (kIerRx | kIerLine))) return std::nullopt;
+    if (incoming_.empty()) return timeout_at_;
+    const Duration frame_time = this->frame_time();
+    std::size_t count = rx_.size();
+    std::optional<Time> timeout = timeout_at_;
+    Time at = incoming_due_;
+    for (const Frame& frame : incoming_) {
+        if (timeout && *timeout <= at) return timeout;
+        if (!fifo_enabled() || count >= kFifoSize || frame.parity_error || frame.framing_error ||
+            frame.is_break || ++count >= rx_trigger())
+            return at;
+        timeout = at + 4 * frame_time;
+        at += frame_time;
+    }
+    return timeout;
+}
+
+void Uart16550::plan_wake() {
+    if (edge_pending_ || !handler_ || !(mcr_ & kMcrOut2) || loopback()) return;
+    const std::optional<Time> at = next_rise();
+    if (!at || (!wakes_.empty() && *wakes_.begin() <= *at)) return;
+    wakes_.insert(*at);
+    const Time now = bus_.clock().now();
+    bus_.schedule_after(*at > now ? *at - now : Duration{0}, life_, [this, at = *at] {
+        wakes_.erase(at);
+        Present present(*this);
     });
+}
+
+// Runs the handler for a rise, then lets time go on; a further rise met on the way is served in
+// this loop rather than deferred again, so a long stretch of time never nests handlers.
+void Uart16550::serve_edge(Bus& bus, std::weak_ptr<char> life, Uart16550& uart,
+                           InterruptHandler handler) {
+    for (;;) {
+        handler();
+        Bus::Lock lock(bus);
+        if (life.expired() || uart.time_holds_ > 0) return;
+        uart.edge_pending_ = false;
+        uart.serving_edge_ = true;
+        { Present present(uart); }
+        uart.serving_edge_ = false;
+        if (!uart.edge_pending_) return;
+        handler = uart.handler_;
+    }
 }
 
 void Uart16550::start_transmitter() {
@@ -323,6 +400,7 @@ void Uart16550::start_transmitter() {
 
 void Uart16550::transmit_done(std::uint64_t token) {
     if (token != tx_token_) return;
+    Present present(*this);
     tsr_busy_ = false;
     Frame frame;
     frame.data = static_cast<std::uint8_t>(tsr_ & ((1u << word_length()) - 1));
@@ -339,6 +417,7 @@ void Uart16550::transmit_done(std::uint64_t token) {
 void Uart16550::loop_break_after_frame_time() {
     if (!loopback()) return;
     bus_.schedule_after(frame_time(), life_, [this] {
+        Present present(*this);
         if (!loopback() || !(lcr_ & kLcrBreak)) return;
         Frame frame;
         frame.is_break = true;
@@ -368,6 +447,7 @@ void Uart16550::update_msr_inputs() {
 
 void Uart16550::set_modem_inputs(const ModemInputs& inputs) {
     Bus::Lock lock(bus_);
+    Present present(*this);
     line_inputs_ = inputs;
     update_msr_inputs();
     update_interrupt();
@@ -417,28 +497,47 @@ unsigned Uart16550::pending_interrupt() const {
 void Uart16550::update_interrupt() {
     // The OUT2 pin gates the interrupt onto the bus; in loopback the pin is held inactive.
     const bool high = pending_interrupt() != kIirNone && (mcr_ & kMcrOut2) && !loopback();
-    if (high && !output_high_ && handler_) bus_.defer([handler = handler_] { handler(); });
+    if (high && !output_high_ && handler_) {
+        if (!serving_edge_)
+            bus_.defer([&bus = bus_, life = std::weak_ptr<char>(life_), this, handler = handler_] {
+                serve_edge(bus, life, *this, handler);
+            });
+        edge_pending_ = true;
+    }
     output_high_ = high;
+}
+
+void Uart16550::hold_time() {
+    Bus::Lock lock(bus_);
+    ++time_holds_;
+}
+
+void Uart16550::release_time() {
+    Bus::Lock lock(bus_);
+    if (time_holds_ == 0 || --time_holds_ > 0) return;
+    edge_pending_ = false;
+    Present present(*this);
 }
 
 void Uart16550::set_interrupt_handler(InterruptHandler handler) {
     Bus::Lock lock(bus_);
+    Present present(*this);
     handler_ = std::move(handler);
     if (output_high_ && handler_) bus_.defer([handler = handler_] { handler(); });
 }
 
 bool Uart16550::interrupt_output() const {
     Bus::Lock lock(bus_);
+    Present present(const_cast<Uart16550&>(*this));
     return output_high_;
 }
 
 void Uart16550::attach_line(std::shared_ptr<SerialLine> line) {
     Bus::Lock lock(bus_);
+    Present present(*this);
     std::shared_ptr<SerialLine> old = std::move(line_);
     if (old) old->detached(*this);
     incoming_.clear();  // frames on the old wire never arrive
-    incoming_busy_ = false;
-    ++incoming_token_;
     line_inputs_ = ModemInputs{};
     update_msr_inputs();
     line_ = std::move(line);

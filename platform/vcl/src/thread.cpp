@@ -1,5 +1,6 @@
 #include "vcl/thread.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -102,6 +103,7 @@ void TThread::Start() {
 }
 
 void TThread::Run(TThread* self) {
+    pthread_setname_np(pthread_self(), "TThread");
     {
         std::lock_guard lock(self->mutex_);
         self->systemId_ = static_cast<int>(::syscall(SYS_gettid));

@@ -489,11 +489,16 @@ void CommPort::Raise(DWORD events) {
     events &= mask_;
     if (events == 0) return;
     history_ |= events;
-    if (!wait_) return;
+    if (!wait_ || events_held_ > 0) return;
     *wait_->mask = history_;
     history_ = 0;
     Complete(wait_->overlapped, kStatusSuccess, sizeof(DWORD));
     wait_.reset();
+}
+
+void CommPort::ReleaseEvents() {
+    if (--events_held_ > 0 || history_ == 0) return;
+    Raise(history_);
 }
 
 std::size_t CommPort::PeekOutput(BYTE* out, std::size_t max) const {

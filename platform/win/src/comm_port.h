@@ -92,6 +92,10 @@ class CommPort : public KernelObject {
     void Receive(BYTE byte, DWORD line_errors);
     void AddErrors(DWORD errors);  // CE_ bits not tied to a byte (overrun)
     void Raise(DWORD events);
+    // Between the two, raised events gather and complete a pending wait once, at the end, as a
+    // driver's interrupt service hands them on after it has emptied the chip.
+    void HoldEvents() { ++events_held_; }
+    void ReleaseEvents();
     std::size_t InputCount() const { return input_.size(); }
     DWORD InputSize() const { return in_size_; }
     // The next bytes to send, at most max; Sent() tells how many the device took.
@@ -145,6 +149,7 @@ class CommPort : public KernelObject {
     std::optional<PendingWait> wait_;
     DWORD mask_ = 0;
     DWORD history_ = 0;
+    int events_held_ = 0;
     DWORD errors_ = 0;
     DWORD failed_ = ERROR_SUCCESS;
 };

@@ -108,14 +108,17 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     void Begin() {
         std::lock_guard lock(mutex_);
         std::weak_ptr<UartPort> self = weak_from_this();
-        uart_.set_interrupt_handler([self] {
+        uart_.set_interrupt_handler([self, &uart = uart_] {
             auto service = [self] {
                 if (auto port = self.lock()) port->Service();
             };
-            if (PortLock::HeldByThisThread())
-                PortLock::Defer(service);
-            else
+            if (!PortLock::HeldByThisThread()) return service();
+            // Served once this thread has let go of its port locks; the chip waits for it.
+            uart.hold_time();
+            PortLock::Defer([service, &uart] {
                 service();
+                uart.release_time();
+            });
         });
         hw::Bus::Lock bus(bus_);
         Out(kIer, 0);
@@ -348,6 +351,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     void Service() {
         std::lock_guard lock(mutex_);
         hw::Bus::Lock bus(bus_);
+        HoldEvents();
         for (unsigned guard = 0; guard < 64; ++guard) {
             const BYTE iir = In(kIir);
             if (iir & kIirNonePending) break;
@@ -366,6 +370,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
                     break;
             }
         }
+        ReleaseEvents();
     }
 
     hw::Uart16550& uart_;

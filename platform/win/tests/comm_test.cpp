@@ -315,6 +315,20 @@ TEST_F(SimulatedPort, EventsWithoutAWaitCompleteTheNextOneAtOnce) {
     EXPECT_TRUE(o.signalled(0));
 }
 
+TEST_F(SimulatedPort, BytesOfOneInterruptCompleteOneWait) {
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
+    // Eight bytes reach the receive trigger level together and are served in one interrupt.
+    EXPECT_EQ(wait_event([&] { line->inject("12345678"); }), EV_RXCHAR);
+    ASSERT_TRUE(eventually([&] { return queued() == 8u; }));
+    Overlapped o;
+    DWORD mask = 0;
+    EXPECT_FALSE(WaitCommEvent(port, &mask, &o.ov)) << "no event is left over from that batch";
+    EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    line->inject("9");
+    ASSERT_TRUE(o.signalled());
+    EXPECT_EQ(mask, EV_RXCHAR);
+}
+
 TEST_F(SimulatedPort, SetCommMaskEndsAPendingWait) {
     Overlapped o;
     DWORD mask = 0;

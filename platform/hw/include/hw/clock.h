@@ -31,9 +31,9 @@ class Clock {
     virtual void sleep_for(Duration d) = 0;
 };
 
-// Real time since construction. Callbacks run on the clock's own timer thread, started on the
-// first schedule and joined by the destructor; callbacks still pending then are dropped. On that
-// thread, during a callback, now() is the callback's due time unless it woke more than 100 ms
+// Real time since construction. Callbacks run on the clock's own timer thread ("hw clock"), started
+// on the first schedule and joined by the destructor; callbacks still pending then are dropped. On
+// that thread, during a callback, now() is the callback's due time unless it woke more than 100 ms
 // late, so a chain of callbacks each scheduling the next keeps its nominal pace.
 class RealClock final : public Clock {
   public:

@@ -12,7 +12,7 @@ namespace hw {
 
 // A host pseudo-terminal as the far end: what the UART sends comes out of path(), what a
 // program writes there arrives at the line's pace. Its modem inputs read CTS, DSR and DCD on.
-// The reader runs on its own thread; other members may be called from any thread.
+// The reader runs on its own thread ("pty line"); other members may be called from any thread.
 class PtyLine final : public SerialLine {
   public:
     // Opens a pseudo-terminal, attaches it to uart and, when link is not empty, publishes the

@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "hw/bus.h"
 
@@ -50,6 +52,15 @@ enum UartRegister : std::uint16_t {
 // Threads: read and write are the bus's calls, made with the bus locked. Every other member may
 // be called from any thread and takes the bus lock. The interrupt handler and the line's callbacks:
 // see their members.
+//
+// Time: frames arriving on the receive line and the receiver's character timeout are applied in
+// time order when something must see them: a read of RBR, IIR, LSR or MSR, any write and any
+// call of the line side first bring the chip up to the bus clock's present (the other registers
+// do not show time passing), and the clock wakes the chip only at the next moment its interrupt
+// output may rise (a frame that fills the FIFO to its trigger level, an errored or overrunning
+// frame, a character timeout). What a program reads is what it would read had every frame been
+// applied at its own time; from an interrupt's rise until its handler has run, the chip's time
+// stands at the rise, so the handler sees the chip as of that moment.
 class Uart16550 final : public Device {
   public:
     static constexpr unsigned kFifoSize = 16;
@@ -70,13 +81,18 @@ class Uart16550 final : public Device {
 
     // Driver side. The handler runs on every rising edge of the interrupt output (the chip's
     // interrupt gated by the OUT2 pin, which loopback holds inactive), on the thread that caused
-    // the edge (the clock's for timed events), after the bus lock is released; it may access the
-    // bus. As on a PC's edge-triggered line, a handler must read IIR until bit 0 is set, or the
-    // output stays high and no further edge comes. Setting a handler while the output is high
-    // calls it once.
+    // the edge or brought the chip up to it (the clock's for timed events, unless another thread
+    // touched the chip first), after the bus lock is released; it may access the bus. As on a PC's
+    // edge-triggered line, a handler must read IIR until bit 0 is set, or the output stays high and
+    // no further edge comes. Setting a handler while the output is high calls it once.
     using InterruptHandler = std::function<void()>;
     void set_interrupt_handler(InterruptHandler handler);
     bool interrupt_output() const;
+    // A handler that must put its service off (it cannot take its own locks yet) calls
+    // hold_time() before it returns and release_time() once the service has run: until then the
+    // chip's time keeps standing at the rise, so the late service sees what it would have seen.
+    void hold_time();
+    void release_time();
 
     // Line side. The line's callbacks run with the bus locked. nullptr: nothing attached (all
     // modem inputs inactive).
@@ -102,6 +118,28 @@ class Uart16550 final : public Device {
     void reset();
 
   private:
+    // On entry, brings timed events up to the present; on leaving the outermost one, plans the
+    // clock's next wake. With the bus locked.
+    class Present {
+      public:
+        // With nothing on its way and no timeout to come there is nothing to apply, and the clock
+        // is read only when something needs the present (most register reads do not).
+        explicit Present(Uart16550& uart) : uart_(uart) {
+            if (uart_.present_depth_++ == 0 && (!uart_.incoming_.empty() || uart_.timeout_at_))
+                uart_.catch_up(uart_.bus_.clock().now());
+        }
+        ~Present() {
+            if (--uart_.present_depth_ > 0) return;
+            uart_.present_read_ = false;
+            if (uart_.handler_ && !uart_.edge_pending_) uart_.plan_wake();
+        }
+        Present(const Present&) = delete;
+        Present& operator=(const Present&) = delete;
+
+      private:
+        Uart16550& uart_;
+    };
+
     struct RxEntry {
         std::uint8_t data;
         std::uint8_t errors;  // LSR bits PE FE BI
@@ -122,7 +160,12 @@ class Uart16550 final : public Device {
     void start_transmitter();
     void transmit_done(std::uint64_t token);
     void restart_timeout();
-    void deliver_next_incoming(std::uint64_t token);
+    void catch_up(Time to);
+    Time now();  // the chip's present: the clock's now, or the rise it stands at
+    std::optional<Time> next_rise() const;
+    void plan_wake();
+    static void serve_edge(Bus& bus, std::weak_ptr<char> life, Uart16550& uart,
+                           InterruptHandler handler);
     void loop_break_after_frame_time();
     void update_msr_inputs();
     void outputs_changed();
@@ -149,10 +192,16 @@ class Uart16550 final : public Device {
     std::uint64_t tx_token_ = 0;
     bool thre_pending_ = false;
     bool timeout_pending_ = false;
-    std::uint64_t timeout_token_ = 0;
-    std::deque<Frame> incoming_;
-    bool incoming_busy_ = false;
-    std::uint64_t incoming_token_ = 0;
+    std::optional<Time> timeout_at_;  // when the character timeout is due
+    std::deque<Frame> incoming_;      // frames on their way to the receiver
+    Time incoming_due_{0};            // when the first of them arrives
+    Time present_{0};                 // timed events are applied up to here
+    bool present_read_ = false;       // present_ is the clock's now for this access
+    int present_depth_ = 0;
+    bool edge_pending_ = false;  // the output rose; time stands until its handler has run
+    bool serving_edge_ = false;  // serve_edge is catching up: a rise is served in its loop
+    int time_holds_ = 0;         // services put off by their handlers
+    std::set<Time> wakes_;       // the clock's wakes still to come
     ModemInputs line_inputs_;
     LineOutputs last_outputs_;
     bool output_high_ = false;

@@ -40,7 +40,8 @@ using TThreadMethod = std::function<void()>;
 class TThread : public TObject {
   public:
     // A thread is created suspended; the constructor of the most derived class ends with Start()
-    // when the thread is to run at once (the body is virtual, so the base cannot start it).
+    // when the thread is to run at once (the body is virtual, so the base cannot start it). The
+    // system thread is named "TThread".
     TThread();
     // Terminates a running thread and waits for it (serving hand-offs meanwhile). By then the
     // derived parts are gone, so a derived class whose Execute uses them stops the thread in its

@@ -225,4 +225,32 @@ TEST_F(Pcdos, AFaultInTheKeyScriptNamesItsFileLineAndColumnWithoutTheUsage) {
     EXPECT_EQ(r.out, "pcdos: keys.txt:2:3: unknown key {Return}\n");
 }
 
+// pcdos in its window on a virtual X display, typed at on the Russian layout: the letters come
+// through the window's text input, and the run ends with the program's status and nothing from
+// the leak checker of the sanitizer build.
+TEST_F(Pcdos, AWindowRunTakesCyrillicTypingAndEndsCleanly) {
+    const char* tools = "{ command -v xvfb-run && command -v xdotool && command -v setxkbmap; }";
+    if (std::system((std::string(tools) + " >/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no virtual X display, xdotool or setxkbmap";
+    pcdos_.write("drive.sh", R"(setxkbmap ru
+"$@" >run.out 2>run.err &
+pcdos=$!
+timeout 60 xdotool search --sync --onlyvisible --name "keytest - pcdos" >/dev/null
+sleep 0.5
+xdotool key --delay 200 Cyrillic_ef shift+Cyrillic_ya Escape
+timeout 60 sh -c 'until grep -q "key 011B" run.out; do sleep 0.1; done'
+xdotool key Return
+wait $pcdos
+status=$?
+cat run.out
+cat run.err >&2
+exit $status
+)");
+    PcdosRun r = run_window("keytest",
+                            "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 120 "
+                            "xvfb-run -a sh drive.sh");
+    EXPECT_EQ(r.status, 7) << r.out;
+    EXPECT_EQ(r.out, "key 1EE4\r\nkey 2C9F\r\nkey 011B\r\n");  // ф on A, Я on Z
+}
+
 }  // namespace

@@ -34,6 +34,19 @@
 #include "dos/speaker.h"
 #include "front_ends.h"
 
+// SDL asks the message bus library for the session bus whenever it starts. Where no session bus
+// is named, that library tries to start one through the X display, and when that fails it loses
+// the buffer it read the failure into. The leak checker of the sanitizer build is told so; the
+// library stays loaded to the end, so its frames name it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so.3\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;

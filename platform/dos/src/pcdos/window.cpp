@@ -39,6 +39,16 @@ bool is_modifier(SDL_Scancode s) {
            s == SDL_SCANCODE_NUMLOCKCLEAR || s == SDL_SCANCODE_SCROLLLOCK || s == SDL_SCANCODE_MODE;
 }
 
+// The picture comes scaled to the window's size, so SDL's software renderer shows it as it is on
+// the window's own surface and no OpenGL driver is loaded (Mesa's software driver, the one of a
+// virtual display, leaves allocations behind when SDL unloads it). Where the video driver has no
+// surface of its own, SDL's default renderer stands in.
+SDL_Renderer* make_renderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return r;
+    return SDL_CreateRenderer(window, -1, 0);
+}
+
 class WindowFrontEnd : public PcdosFrontEnd {
   public:
     WindowFrontEnd(Machine& m, WindowOptions options) : m_(m), script_(std::move(options.keys)) {
@@ -55,7 +65,7 @@ class WindowFrontEnd : public PcdosFrontEnd {
         }
         window_ = SDL_CreateWindow("pcdos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
-        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (window_) renderer_ = make_renderer(window_);
         if (!renderer_) {
             close();
             throw NoDisplay();

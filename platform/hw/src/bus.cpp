@@ -11,21 +11,16 @@ Bus::~Bus() = default;
 
 Bus::Lock::Lock(Bus& bus) : bus_(bus) {
     bus_.mutex_.lock();
-    ++bus_.depth_;
 }
 
 Bus::Lock::~Lock() {
-    bus_.unlock();
-}
-
-void Bus::unlock() {
-    if (--depth_ > 0 || deferred_.empty()) {
-        mutex_.unlock();
+    if (bus_.deferred_.empty()) {
+        bus_.mutex_.unlock();
         return;
     }
     std::vector<std::function<void()>> work;
-    work.swap(deferred_);
-    mutex_.unlock();
+    work.swap(bus_.deferred_);
+    bus_.mutex_.unlock();
     for (auto& fn : work) fn();
 }
 
@@ -43,14 +38,22 @@ void Bus::schedule_after(Duration d, std::weak_ptr<void> owner, std::function<vo
 
 std::uint8_t Bus::in(std::uint16_t port) {
     Lock lock(*this);
+    return in_locked(port);
+}
+
+void Bus::out(std::uint16_t port, std::uint8_t value) {
+    Lock lock(*this);
+    out_locked(port, value);
+}
+
+std::uint8_t Bus::in_locked(std::uint16_t port) {
     Device* device = devices_[port];
     std::uint8_t value = device ? device->read(port) : 0xFF;
     if (hook_) hook_(Access{Access::Kind::in, port, value, clock_.now()});
     return value;
 }
 
-void Bus::out(std::uint16_t port, std::uint8_t value) {
-    Lock lock(*this);
+void Bus::out_locked(std::uint16_t port, std::uint8_t value) {
     if (hook_) hook_(Access{Access::Kind::out, port, value, clock_.now()});
     if (Device* device = devices_[port]) device->write(port, value);
 }

@@ -24,6 +24,10 @@ KeyboardController::~KeyboardController() {
 
 std::uint8_t KeyboardController::status() const {
     Bus::Lock lock(bus_);
+    return status_locked();
+}
+
+std::uint8_t KeyboardController::status_locked() const {
     std::uint8_t value = kStatusSystem | kStatusNotInhibited;
     if (!output_.empty()) value |= kStatusOutputFull;
     if (last_was_command_) value |= kStatusCommand;
@@ -36,7 +40,7 @@ void KeyboardController::put_output(std::uint8_t byte) {
 }
 
 std::uint8_t KeyboardController::read(std::uint16_t port) {
-    if (port == 0x64) return status();
+    if (port == 0x64) return status_locked();
     if (!output_.empty()) {
         last_output_ = output_.front();
         output_.pop_front();

@@ -9,14 +9,14 @@ void wire_outputs(Uart16550& to, const LineOutputs& from) {
     in.cts = from.rts;
     in.dsr = from.dtr;
     in.dcd = from.dtr;
-    to.set_modem_inputs(in);
+    to.set_modem_inputs_locked(in);
 }
 
 void pass_break(Uart16550& to, const LineOutputs& from) {
     if (!from.brk) return;
     Frame frame;
     frame.is_break = true;
-    to.send_to_receiver(frame);
+    to.send_to_receiver_locked(frame);
 }
 
 }  // namespace hw

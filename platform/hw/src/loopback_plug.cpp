@@ -12,11 +12,11 @@ void LoopbackPlug::plug_into(Uart16550& uart) {
 }
 
 void LoopbackPlug::attached(Uart16550& uart) {
-    outputs_changed(uart, uart.line_outputs());
+    outputs_changed(uart, uart.line_outputs_locked());
 }
 
 void LoopbackPlug::frame_sent(Uart16550& uart, const Frame& frame) {
-    uart.receive(frame);
+    uart.receive_locked(frame);
 }
 
 void LoopbackPlug::outputs_changed(Uart16550& uart, const LineOutputs& outputs) {

@@ -182,7 +182,7 @@ void PtyLine::attached(Uart16550& uart) {
     uart_ = &uart;
     ModemInputs in;
     in.cts = in.dsr = in.dcd = true;
-    uart.set_modem_inputs(in);
+    uart.set_modem_inputs_locked(in);
 }
 
 void PtyLine::detached(Uart16550&) {
@@ -204,10 +204,10 @@ void PtyLine::read_loop() {
         {
             Bus::Lock lock(bus_);
             if (uart_) {
-                const Duration frame = uart_->frame_time();
+                const Duration frame = uart_->frame_time_locked();
                 const std::size_t window = std::clamp<std::size_t>(
                     static_cast<std::size_t>(kLead / frame), kMinFramesOnTheWay, sizeof buffer);
-                const std::size_t on_the_way = uart_->frames_on_the_way();
+                const std::size_t on_the_way = uart_->frames_on_the_way_locked();
                 room = on_the_way < window ? window - on_the_way : 0;
                 if (room == 0) {
                     const auto until_half = std::min<Duration>(
@@ -228,7 +228,7 @@ void PtyLine::read_loop() {
         for (ssize_t i = 0; i < n; ++i) {
             Frame frame;
             frame.data = buffer[i];
-            uart_->send_to_receiver(frame);
+            uart_->send_to_receiver_locked(frame);
         }
     }
 }

@@ -38,6 +38,10 @@ void SoundChip::restart_period(ChipTimer& t, Duration step) {
 
 std::uint8_t SoundChip::status() const {
     Bus::Lock lock(bus_);
+    return status_locked();
+}
+
+std::uint8_t SoundChip::status_locked() const {
     latch_flags();
     std::uint8_t value = kIdleStatus;
     if (timer1_.flag) value |= 0x40;
@@ -48,7 +52,7 @@ std::uint8_t SoundChip::status() const {
 
 std::uint8_t SoundChip::read(std::uint16_t port) {
     if (port == 0x389) return 0xFF;
-    return status();
+    return status_locked();
 }
 
 void SoundChip::write(std::uint16_t port, std::uint8_t value) {

@@ -200,12 +200,20 @@ void Timer8253::gate(unsigned channel, bool on) {
 
 void Timer8253::set_gate2(bool on) {
     Bus::Lock lock(bus_);
+    set_gate2_locked(on);
+}
+
+void Timer8253::set_gate2_locked(bool on) {
     gate(2, on);
     update_speaker();
 }
 
 void Timer8253::set_speaker_data(bool on) {
     Bus::Lock lock(bus_);
+    set_speaker_data_locked(on);
+}
+
+void Timer8253::set_speaker_data_locked(bool on) {
     speaker_data_ = on;
     update_speaker();
 }
@@ -226,7 +234,7 @@ std::uint16_t Timer8253::count(unsigned channel) const {
 
 bool Timer8253::output(unsigned channel) const {
     Bus::Lock lock(bus_);
-    return output_of(counters_.at(channel));
+    return output_locked(channel);
 }
 
 unsigned Timer8253::mode(unsigned channel) const {
@@ -245,13 +253,14 @@ SystemControlPort::~SystemControlPort() {
 std::uint8_t SystemControlPort::read(std::uint16_t) {
     // The memory refresh request toggles every 15.085 us.
     const auto refresh = (bus_.clock().now().count() / 15085) & 1;
-    return static_cast<std::uint8_t>(value_ | (refresh ? 0x10 : 0) | (timer_.output(2) ? 0x20 : 0));
+    return static_cast<std::uint8_t>(value_ | (refresh ? 0x10 : 0) |
+                                     (timer_.output_locked(2) ? 0x20 : 0));
 }
 
 void SystemControlPort::write(std::uint16_t, std::uint8_t value) {
     value_ = value & 0x0F;
-    timer_.set_gate2(value & 0x01);
-    timer_.set_speaker_data(value & 0x02);
+    timer_.set_gate2_locked(value & 0x01);
+    timer_.set_speaker_data_locked(value & 0x02);
 }
 
 }  // namespace hw

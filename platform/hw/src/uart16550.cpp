@@ -49,10 +49,10 @@ Uart16550::Uart16550(Bus& bus, std::uint16_t base) : bus_(bus), base_(base) {
 }
 
 Uart16550::~Uart16550() {
+    bus_.detach(*this);
     std::shared_ptr<SerialLine> old;
     {
         Bus::Lock lock(bus_);
-        bus_.detach(*this);
         life_.reset();
         handler_ = nullptr;
         if (line_) line_->detached(*this);
@@ -62,6 +62,10 @@ Uart16550::~Uart16550() {
 
 void Uart16550::reset() {
     Bus::Lock lock(bus_);
+    reset_chip();
+}
+
+void Uart16550::reset_chip() {
     Present present(*this);
     ier_ = fcr_ = lcr_ = mcr_ = 0;
     lsr_errors_ = 0;
@@ -81,14 +85,14 @@ void Uart16550::reset() {
 }
 
 std::uint8_t Uart16550::read(std::uint16_t port) {
-    return read_locked(static_cast<unsigned>(port - base_) & 7);
+    return read_register(static_cast<unsigned>(port - base_) & 7);
 }
 
 void Uart16550::write(std::uint16_t port, std::uint8_t value) {
-    write_locked(static_cast<unsigned>(port - base_) & 7, value);
+    write_register(static_cast<unsigned>(port - base_) & 7, value);
 }
 
-std::uint8_t Uart16550::read_locked(unsigned reg) {
+std::uint8_t Uart16550::read_register(unsigned reg) {
     const bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (reg) {
         case kRbrThr:
@@ -110,7 +114,7 @@ std::uint8_t Uart16550::read_locked(unsigned reg) {
     }
 }
 
-void Uart16550::write_locked(unsigned reg, std::uint8_t value) {
+void Uart16550::write_register(unsigned reg, std::uint8_t value) {
     Present present(*this);
     const bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (reg) {
@@ -250,10 +254,11 @@ void Uart16550::push_rx(RxEntry entry) {
     if (was_empty) top_of_fifo_changed();
 }
 
-void Uart16550::receive_locked(const Frame& frame) {
+void Uart16550::take_frame(const Frame& frame) {
     RxEntry entry;
-    entry.data =
-        frame.is_break ? 0 : static_cast<std::uint8_t>(frame.data & ((1u << word_length()) - 1));
+    entry.data = frame.is_break
+                     ? 0
+                     : static_cast<std::uint8_t>(frame.data & ((1u << word_length_locked()) - 1));
     entry.errors = static_cast<std::uint8_t>((frame.parity_error ? kLsrPe : 0) |
                                              (frame.framing_error ? kLsrFe : 0) |
                                              (frame.is_break ? kLsrBi : 0));
@@ -276,27 +281,39 @@ void Uart16550::receive_locked(const Frame& frame) {
 
 void Uart16550::receive(const Frame& frame) {
     Bus::Lock lock(bus_);
+    receive_locked(frame);
+}
+
+void Uart16550::receive_locked(const Frame& frame) {
     Present present(*this);
     if (loopback()) return;  // the receive line is disconnected
-    receive_locked(frame);
+    take_frame(frame);
 }
 
 void Uart16550::send_to_receiver(const Frame& frame) {
     Bus::Lock lock(bus_);
+    send_to_receiver_locked(frame);
+}
+
+void Uart16550::send_to_receiver_locked(const Frame& frame) {
     Present present(*this);
-    if (incoming_.empty()) incoming_due_ = now() + frame_time();
+    if (incoming_.empty()) incoming_due_ = now() + frame_time_locked();
     incoming_.push_back(frame);
 }
 
 std::size_t Uart16550::frames_on_the_way() const {
     Bus::Lock lock(bus_);
+    return frames_on_the_way_locked();
+}
+
+std::size_t Uart16550::frames_on_the_way_locked() const {
     Present present(const_cast<Uart16550&>(*this));
     return incoming_.size();
 }
 
 void Uart16550::restart_timeout() {
     timeout_at_.reset();
-    if (fifo_enabled() && !rx_.empty()) timeout_at_ = now() + 4 * frame_time();
+    if (fifo_enabled() && !rx_.empty()) timeout_at_ = now() + 4 * frame_time_locked();
 }
 
 Time Uart16550::now() {
@@ -325,8 +342,8 @@ void Uart16550::catch_up(Time to) {
             present_ = std::max(present_, incoming_due_);
             const Frame frame = incoming_.front();
             incoming_.pop_front();
-            if (!incoming_.empty()) incoming_due_ = present_ + frame_time();
-            if (!loopback()) receive_locked(frame);
+            if (!incoming_.empty()) incoming_due_ = present_ + frame_time_locked();
+            if (!loopback()) take_frame(frame);
         } else {
             present_ = std::max(present_, to);
             return;
@@ -344,7 +361,7 @@ std::optional<Time> Uart16550::next_rise() const {
     }
     if (!(ier_ & (kIerRx | kIerLine))) return std::nullopt;
     if (incoming_.empty()) return timeout_at_;
-    const Duration frame_time = this->frame_time();
+    const Duration frame_time = frame_time_locked();
     std::size_t count = rx_.size();
     std::optional<Time> timeout = timeout_at_;
     Time at = incoming_due_;
@@ -395,7 +412,7 @@ void Uart16550::start_transmitter() {
     tsr_busy_ = true;
     if (tx_.empty()) thre_pending_ = true;
     const auto token = ++tx_token_;
-    bus_.schedule_after(frame_time(), life_, [this, token] { transmit_done(token); });
+    bus_.schedule_after(frame_time_locked(), life_, [this, token] { transmit_done(token); });
 }
 
 void Uart16550::transmit_done(std::uint64_t token) {
@@ -403,10 +420,10 @@ void Uart16550::transmit_done(std::uint64_t token) {
     Present present(*this);
     tsr_busy_ = false;
     Frame frame;
-    frame.data = static_cast<std::uint8_t>(tsr_ & ((1u << word_length()) - 1));
+    frame.data = static_cast<std::uint8_t>(tsr_ & ((1u << word_length_locked()) - 1));
     if (!(lcr_ & kLcrBreak)) {
         if (loopback())
-            receive_locked(frame);
+            take_frame(frame);
         else if (line_)
             line_->frame_sent(*this, frame);
     }
@@ -416,12 +433,12 @@ void Uart16550::transmit_done(std::uint64_t token) {
 
 void Uart16550::loop_break_after_frame_time() {
     if (!loopback()) return;
-    bus_.schedule_after(frame_time(), life_, [this] {
+    bus_.schedule_after(frame_time_locked(), life_, [this] {
         Present present(*this);
         if (!loopback() || !(lcr_ & kLcrBreak)) return;
         Frame frame;
         frame.is_break = true;
-        receive_locked(frame);
+        take_frame(frame);
     });
 }
 
@@ -447,6 +464,10 @@ void Uart16550::update_msr_inputs() {
 
 void Uart16550::set_modem_inputs(const ModemInputs& inputs) {
     Bus::Lock lock(bus_);
+    set_modem_inputs_locked(inputs);
+}
+
+void Uart16550::set_modem_inputs_locked(const ModemInputs& inputs) {
     Present present(*this);
     line_inputs_ = inputs;
     update_msr_inputs();
@@ -534,6 +555,10 @@ bool Uart16550::interrupt_output() const {
 
 void Uart16550::attach_line(std::shared_ptr<SerialLine> line) {
     Bus::Lock lock(bus_);
+    attach_line_locked(std::move(line));
+}
+
+void Uart16550::attach_line_locked(std::shared_ptr<SerialLine> line) {
     Present present(*this);
     std::shared_ptr<SerialLine> old = std::move(line_);
     if (old) old->detached(*this);
@@ -556,22 +581,30 @@ std::shared_ptr<SerialLine> Uart16550::line() const {
 
 unsigned Uart16550::divisor() const {
     Bus::Lock lock(bus_);
+    return divisor_locked();
+}
+
+unsigned Uart16550::divisor_locked() const {
     const unsigned d = dll_ | (dlm_ << 8);
     return d ? d : 0x10000;
 }
 
 unsigned Uart16550::word_length() const {
     Bus::Lock lock(bus_);
-    return 5 + (lcr_ & 0x03);
+    return word_length_locked();
 }
 
 Duration Uart16550::frame_time() const {
     Bus::Lock lock(bus_);
-    const unsigned wl = word_length();
+    return frame_time_locked();
+}
+
+Duration Uart16550::frame_time_locked() const {
+    const unsigned wl = word_length_locked();
     unsigned half_bits = 2 + 2 * wl + ((lcr_ & kLcrParity) ? 2 : 0);
     half_bits += (lcr_ & kLcrStop) ? (wl == 5 ? 3 : 4) : 2;
-    const std::uint64_t ns =
-        static_cast<std::uint64_t>(half_bits) * divisor() * 1'000'000'000ULL / (2ULL * kBaudClock);
+    const std::uint64_t ns = static_cast<std::uint64_t>(half_bits) * divisor_locked() *
+                             1'000'000'000ULL / (2ULL * kBaudClock);
     return Duration{static_cast<Duration::rep>(ns)};
 }
 

@@ -96,9 +96,10 @@ TEST(Pc, DefaultMachineHasItsDevices) {
     EXPECT_EQ(pc.bus().in(0x3FF + 1), 0xFF);
 }
 
-// One thread at a time holds the lock, however deeply each nests it; work deferred inside
-// runs when the outermost lock goes, and may take the lock again.
-TEST(Bus, LockNestsOnOneThreadAndExcludesTheOthers) {
+// One thread at a time holds the lock, and a sequence made through the Lock sees no other
+// thread's access in between; work deferred inside runs once the lock is free (another thread
+// can take it from there) and may defer more.
+TEST(Bus, LockExcludesTheOthersAndRunsDeferredWorkOnceFree) {
     hw::VirtualClock clock;
     hw::Bus bus(clock);
     Latch latch;
@@ -106,9 +107,8 @@ TEST(Bus, LockNestsOnOneThreadAndExcludesTheOthers) {
     int counted = 0;  // changed only under the lock
     auto count = [&] {
         for (int i = 0; i < 20000; ++i) {
-            hw::Bus::Lock outer(bus);
-            hw::Bus::Lock inner(bus);
-            bus.out(0x300, static_cast<std::uint8_t>(bus.in(0x300) + 1));
+            hw::Bus::Lock lock(bus);
+            lock.out(0x300, static_cast<std::uint8_t>(lock.in(0x300) + 1));
             ++counted;
         }
     };
@@ -120,19 +120,16 @@ TEST(Bus, LockNestsOnOneThreadAndExcludesTheOthers) {
 
     std::vector<int> order;
     {
-        hw::Bus::Lock outer(bus);
-        {
-            hw::Bus::Lock inner(bus);
-            bus.defer([&] {
-                order.push_back(2);
-                hw::Bus::Lock again(bus);
-                bus.defer([&] { order.push_back(3); });
-            });
-        }
+        hw::Bus::Lock lock(bus);
+        bus.defer([&] {
+            std::thread([&] { EXPECT_EQ(bus.in(0x301), latch.value + 1); }).join();
+            order.push_back(2);
+            hw::Bus::Lock again(bus);
+            bus.defer([&] { order.push_back(3); });
+        });
         order.push_back(1);
     }
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-    std::thread([&] { EXPECT_EQ(bus.in(0x301), latch.value + 1); }).join();
 }
 
 }  // namespace

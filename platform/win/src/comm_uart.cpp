@@ -98,7 +98,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     ~UartPort() override {
         std::lock_guard lock(mutex_);
         uart_.set_interrupt_handler(nullptr);
-        hw::Bus::Lock bus(bus_);
+        Locked bus(*this);
         Out(kIer, 0);
         Out(kMcr, 0);
         Out(kLcr, static_cast<BYTE>(lcr_ & ~kLcrBreak));
@@ -120,7 +120,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
                 uart.release_time();
             });
         });
-        hw::Bus::Lock bus(bus_);
+        Locked bus(*this);
         Out(kIer, 0);
         Out(kFcr, kFcrReset);
         Out(kFcr, kFcrEnable | kFcrTrigger8);
@@ -135,7 +135,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
   protected:
     DWORD ApplyState(const DCB& dcb) override {
         if (DivisorFor(dcb.BaudRate) == 0) return ERROR_INVALID_PARAMETER;
-        hw::Bus::Lock bus(bus_);
+        Locked bus(*this);
         Program(dcb);
         return ERROR_SUCCESS;
     }
@@ -143,7 +143,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     DWORD LineStatus() override { return msr_ & (MS_CTS_ON | MS_DSR_ON | MS_RING_ON | MS_RLSD_ON); }
 
     DWORD SetLine(DWORD function) override {
-        hw::Bus::Lock bus(bus_);
+        Locked bus(*this);
         switch (function) {
             case SETDTR:
                 SetMcr(static_cast<BYTE>(mcr_ | kMcrDtr));
@@ -178,14 +178,14 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     }
 
     void OutputQueued() override {
-        hw::Bus::Lock bus(bus_);
+        Locked bus(*this);
         Transmit();
     }
 
     void InputDrained() override {
         if (!input_held_ || InputCount() > State().XonLim) return;
         input_held_ = false;
-        hw::Bus::Lock bus(bus_);
+        Locked bus(*this);
         SetMcr(HandshakeMcr(State()));
         if (xoff_sent_) {
             xoff_sent_ = false;
@@ -199,7 +199,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
         if (flags & PURGE_RXCLEAR) fcr |= kFcrClearReceive;
         if (flags & PURGE_TXCLEAR) fcr |= kFcrClearTransmit;
         if (fcr == 0) return;
-        hw::Bus::Lock bus(bus_);
+        Locked bus(*this);
         Out(kFcr, static_cast<BYTE>(kFcrEnable | kFcrTrigger8 | fcr));
         if (flags & PURGE_TXCLEAR) tx_free_ = kFifoDepth;
     }
@@ -222,8 +222,32 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
     }
 
   private:
-    BYTE In(unsigned reg) { return bus_.in(static_cast<std::uint16_t>(base_ + reg)); }
-    void Out(unsigned reg, BYTE value) { bus_.out(static_cast<std::uint16_t>(base_ + reg), value); }
+    // The bus lock for a sequence of register accesses, under mutex_. A sequence that runs inside
+    // another (an input drained while the service receives) uses the outer one's lock: the bus
+    // lock does not nest.
+    class Locked {
+      public:
+        explicit Locked(UartPort& port) : port_(port) {
+            if (port_.bus_lock_) return;
+            lock_.emplace(port_.bus_);
+            port_.bus_lock_ = &*lock_;
+        }
+        ~Locked() {
+            if (lock_) port_.bus_lock_ = nullptr;
+        }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+      private:
+        UartPort& port_;
+        std::optional<hw::Bus::Lock> lock_;
+    };
+
+    // Within a Locked sequence.
+    BYTE In(unsigned reg) { return bus_lock_->in(static_cast<std::uint16_t>(base_ + reg)); }
+    void Out(unsigned reg, BYTE value) {
+        bus_lock_->out(static_cast<std::uint16_t>(base_ + reg), value);
+    }
 
     BYTE HandshakeMcr(const DCB& dcb) const {
         BYTE mcr = kMcrOut2;
@@ -350,7 +374,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
 
     void Service() {
         std::lock_guard lock(mutex_);
-        hw::Bus::Lock bus(bus_);
+        Locked bus(*this);
         HoldEvents();
         for (unsigned guard = 0; guard < 64; ++guard) {
             const BYTE iir = In(kIir);
@@ -375,6 +399,7 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
 
     hw::Uart16550& uart_;
     hw::Bus& bus_;
+    hw::Bus::Lock* bus_lock_ = nullptr;  // the Locked sequence's, under mutex_
     const std::uint16_t base_;
     BYTE lcr_ = kLcrEightBits;
     BYTE mcr_ = 0;

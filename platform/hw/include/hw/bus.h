@@ -39,12 +39,14 @@ struct Access {
 
 // Devices claim port ranges; unclaimed ports read FFh and ignore writes.
 //
-// Threads: every member may be called from any thread. All accesses, device callbacks scheduled
-// through schedule_after and everything a device does inside them are serialised by one
-// recursive lock, taken once per access by in and out. Work that a device hands to defer()
-// (interrupt callbacks, for instance) runs after the outermost lock is released, on the same
-// thread, so such code may use the bus again and take its own locks without ordering against the
-// bus lock.
+// Threads: every member may be called from any thread that does not hold the bus lock. All
+// accesses, device callbacks scheduled through schedule_after and everything a device does inside
+// them are serialised by one lock, taken once per access by in and out. The lock does not nest:
+// code that holds it (a Lock of its own, a device's read or write, a scheduled callback) uses the
+// Lock's in and out and the `_locked` members of devices, never a member that locks. Work that a
+// device hands to defer() (interrupt callbacks, for instance) runs once the lock is released, on
+// the same thread, so such code may use the bus again and take its own locks without ordering
+// against the bus lock.
 class Bus final : public PortIo {
   public:
     explicit Bus(Clock& clock);
@@ -67,13 +69,17 @@ class Bus final : public PortIo {
 
     Clock& clock() const { return clock_; }
 
-    // Holds the bus lock. Recursive. When the outermost Lock goes, deferred work runs.
+    // Holds the bus lock; a thread that already holds it must not take it again. When the Lock
+    // goes, deferred work runs. in and out are the holder's accesses, in one locked sequence.
     class Lock {
       public:
         explicit Lock(Bus& bus);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
+
+        std::uint8_t in(std::uint16_t port) { return bus_.in_locked(port); }
+        void out(std::uint16_t port, std::uint8_t value) { bus_.out_locked(port, value); }
 
       private:
         Bus& bus_;
@@ -85,11 +91,11 @@ class Bus final : public PortIo {
     void schedule_after(Duration d, std::weak_ptr<void> owner, std::function<void()> fn);
 
   private:
-    void unlock();
+    std::uint8_t in_locked(std::uint16_t port);
+    void out_locked(std::uint16_t port, std::uint8_t value);
 
     Clock& clock_;
-    std::recursive_mutex mutex_;
-    int depth_ = 0;  // Locks held, to run the deferred work when the outermost one goes
+    std::mutex mutex_;
     std::vector<std::function<void()>> deferred_;
     std::function<void(const Access&)> hook_;
     std::array<Device*, 0x10000> devices_{};

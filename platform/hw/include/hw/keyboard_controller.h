@@ -13,7 +13,8 @@ namespace hw {
 // Commands at 64h: 20h reads the command byte, 60h writes it (next byte at 60h), AAh self-test
 // (answers 55h), ABh interface test (00h), ADh/AEh disable/enable the keyboard. A byte written
 // to 60h otherwise goes to the keyboard, which acknowledges it with FAh.
-// Threads: read/write are the bus's; put_output from any thread.
+// Threads: read/write are the bus's, with the bus locked; put_output and status from any thread
+// that does not hold the bus lock.
 class KeyboardController final : public Device {
   public:
     explicit KeyboardController(Bus& bus);
@@ -29,6 +30,8 @@ class KeyboardController final : public Device {
     std::uint8_t status() const;
 
   private:
+    std::uint8_t status_locked() const;
+
     Bus& bus_;
     std::deque<std::uint8_t> output_;
     std::uint8_t last_output_ = 0;

@@ -13,7 +13,8 @@ namespace hw {
 // 3: timer 2 count (320 us steps), 4: bit 7 resets the flags, bits 6/5 mask timers 1/2,
 // bits 0/1 start timers 1/2. 388h read: bit 7 any unmasked flag, bit 6 timer 1, bit 5 timer 2,
 // bits 2-1 set (this chip's identity). 389h reads FFh (write-only).
-// Threads: read/write are the bus's.
+// Threads: read/write are the bus's, with the bus locked; status from any thread that does not
+// hold the bus lock.
 class SoundChip final : public Device {
   public:
     static constexpr std::uint8_t kIdleStatus = 0x06;
@@ -35,6 +36,7 @@ class SoundChip final : public Device {
         Time started{0};
         bool flag = false;  // latched expiry
     };
+    std::uint8_t status_locked() const;
     bool expired(const ChipTimer& t, Duration step) const;
     void latch_flags() const;
     void restart_period(ChipTimer& t, Duration step);

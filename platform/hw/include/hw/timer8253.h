@@ -10,7 +10,9 @@
 namespace hw {
 
 // Three counters clocked at 1.193182 MHz. Channel 2 drives the speaker.
-// Threads: read/write are the bus's; the other members may be called from any thread.
+// Threads: read/write are the bus's, with the bus locked; the other public members may be called
+// from any thread that does not hold the bus lock, and take it. Port 61h, a device of the same
+// bus, uses the private `_locked` ones.
 class Timer8253 final : public Device {
   public:
     static constexpr std::uint32_t kInputHz = 1193182;
@@ -34,6 +36,8 @@ class Timer8253 final : public Device {
     void set_speaker_data(bool on);
 
   private:
+    friend class SystemControlPort;
+
     struct Counter {
         std::uint8_t control = 0;   // RW bits 5-4, mode 3-1, BCD 0
         std::uint32_t initial = 0;  // 1..65536 once loaded
@@ -60,6 +64,9 @@ class Timer8253 final : public Device {
     void load(unsigned channel, std::uint32_t value);
     void gate(unsigned channel, bool on);
     void update_speaker();
+    bool output_locked(unsigned channel) const { return output_of(counters_.at(channel)); }
+    void set_gate2_locked(bool on);
+    void set_speaker_data_locked(bool on);
 
     Bus& bus_;
     Speaker& speaker_;

@@ -49,9 +49,10 @@ enum UartRegister : std::uint16_t {
     kScr = 7,
 };
 
-// Threads: read and write are the bus's calls, made with the bus locked. Every other member may
-// be called from any thread and takes the bus lock. The interrupt handler and the line's callbacks:
-// see their members.
+// Threads: read and write are the bus's calls, made with the bus locked. The members named
+// `_locked` are for a thread that already holds the bus lock (a line's callbacks, a Bus::Lock's
+// sequence) and take no lock. Every other member may be called from any thread that does not hold
+// the bus lock, and takes it. The interrupt handler and the line's callbacks: see their members.
 //
 // Time: frames arriving on the receive line and the receiver's character timeout are applied in
 // time order when something must see them: a read of RBR, IIR, LSR or MSR, any write and any
@@ -94,25 +95,35 @@ class Uart16550 final : public Device {
     void hold_time();
     void release_time();
 
-    // Line side. The line's callbacks run with the bus locked. nullptr: nothing attached (all
-    // modem inputs inactive).
+    // Line side. The line's callbacks run with the bus locked, so they use the `_locked` members.
+    // nullptr: nothing attached (all modem inputs inactive). The line that was attached is
+    // released once the bus lock is.
     void attach_line(std::shared_ptr<SerialLine> line);
+    void attach_line_locked(std::shared_ptr<SerialLine> line);
     std::shared_ptr<SerialLine> line() const;
+    SerialLine* line_locked() const { return line_.get(); }
     // A frame that has just fully arrived on the receive line.
     void receive(const Frame& frame);
+    void receive_locked(const Frame& frame);
     // Frames sent towards the receiver: each arrives one frame time after the one before it
     // (the first one frame time from now, or after the frame still on its way).
     void send_to_receiver(const Frame& frame);
+    void send_to_receiver_locked(const Frame& frame);
     std::size_t frames_on_the_way() const;
+    std::size_t frames_on_the_way_locked() const;
     void set_modem_inputs(const ModemInputs& inputs);
+    void set_modem_inputs_locked(const ModemInputs& inputs);
     ModemInputs modem_inputs() const;
+    ModemInputs modem_inputs_locked() const { return line_inputs_; }
     LineOutputs line_outputs() const;
+    LineOutputs line_outputs_locked() const { return last_outputs_; }
 
     // Settings as programmed.
     unsigned divisor() const;  // 0 is taken as 65536
     unsigned word_length() const;
     // Start, data, parity and stop bits of one frame at the divisor's rate.
     Duration frame_time() const;
+    Duration frame_time_locked() const;
 
     // Reset as by the chip's master reset (line and handler stay attached).
     void reset();
@@ -145,8 +156,12 @@ class Uart16550 final : public Device {
         std::uint8_t errors;  // LSR bits PE FE BI
     };
 
-    std::uint8_t read_locked(unsigned reg);
-    void write_locked(unsigned reg, std::uint8_t value);
+    // With the bus locked, as every private member.
+    std::uint8_t read_register(unsigned reg);
+    void write_register(unsigned reg, std::uint8_t value);
+    void reset_chip();
+    unsigned divisor_locked() const;
+    unsigned word_length_locked() const { return 5 + (lcr_ & 0x03); }
     void write_fcr(std::uint8_t value);
     void write_mcr(std::uint8_t value);
     void write_thr(std::uint8_t value);
@@ -154,7 +169,7 @@ class Uart16550 final : public Device {
     std::uint8_t read_iir();
     std::uint8_t read_lsr();
     std::uint8_t read_msr();
-    void receive_locked(const Frame& frame);
+    void take_frame(const Frame& frame);
     void push_rx(RxEntry entry);
     void top_of_fifo_changed();
     void start_transmitter();

@@ -38,7 +38,7 @@ void TestLine::inject(std::string_view bytes) {
     for (char c : bytes) {
         Frame frame;
         frame.data = static_cast<std::uint8_t>(c);
-        to.send_to_receiver(frame);
+        to.send_to_receiver_locked(frame);
     }
 }
 
@@ -48,7 +48,7 @@ void TestLine::inject(std::initializer_list<std::uint8_t> bytes) {
     for (std::uint8_t b : bytes) {
         Frame frame;
         frame.data = b;
-        to.send_to_receiver(frame);
+        to.send_to_receiver_locked(frame);
     }
 }
 
@@ -79,9 +79,9 @@ void TestLine::set_modem(const ModemInputs& inputs) {
 template <class Change>
 static void change_inputs(Uart16550& uart, Change change) {
     Bus::Lock lock(uart.bus());
-    ModemInputs in = uart.modem_inputs();
+    ModemInputs in = uart.modem_inputs_locked();
     change(in);
-    uart.set_modem_inputs(in);
+    uart.set_modem_inputs_locked(in);
 }
 
 void TestLine::set_cts(bool on) {

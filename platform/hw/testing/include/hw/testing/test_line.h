@@ -16,8 +16,9 @@
 namespace hw {
 
 // The test's end of the line: injects frames and modem-line changes, records what the UART
-// sent and its DTR, RTS and break. Every member may be called from any thread (each takes the
-// bus lock); injecting while not attached throws std::logic_error.
+// sent and its DTR, RTS and break. Every member may be called from any thread that does not
+// hold the bus lock (each takes it; the line's callbacks are the UART's, with it held); injecting
+// while not attached throws std::logic_error.
 class TestLine final : public SerialLine {
   public:
     struct Sent {

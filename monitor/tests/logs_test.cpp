@@ -176,7 +176,7 @@ TEST_F(LogTest, BitStatesComeFromFreshReadsAfterTheTextsOfTheTick) {
     int reads = 0;
     pc_->bus().set_access_hook([this, &reads](const hw::Access& a) {
         if (a.kind == hw::Access::Kind::in && a.port == kCom1 + 1 && ++reads == 10)
-            registers_->set(kCom1 + 1, 0x0A);
+            registers_->set_locked(kCom1 + 1, 0x0A);
     });
     Form1->Timer1->Fire();
     pc_->bus().set_access_hook({});

@@ -204,7 +204,7 @@ void TDirectPort::StopDriverService() {
 }
 
 WORD TDirectPort::ReadPortByte(WORD Port) {
-    if (!Opened()) {
+    if (FDriverHandle == INVALID_HANDLE_VALUE) {
         LastError = ERROR_INVALID_HANDLE;
         return 0;
     }
@@ -219,7 +219,7 @@ WORD TDirectPort::ReadPortByte(WORD Port) {
 }
 
 void TDirectPort::WritePortByte(WORD Port, WORD Value) {
-    if (!Opened()) {
+    if (FDriverHandle == INVALID_HANDLE_VALUE) {
         LastError = ERROR_INVALID_HANDLE;
         return;
     }

@@ -9,18 +9,10 @@ Bus::Bus(Clock& clock) : clock_(clock) {}
 
 Bus::~Bus() = default;
 
-Bus::Lock::Lock(Bus& bus) : bus_(bus) {
-    bus_.mutex_.lock();
-}
-
-Bus::Lock::~Lock() {
-    if (bus_.deferred_.empty()) {
-        bus_.mutex_.unlock();
-        return;
-    }
+void Bus::unlock_and_run_deferred() {
     std::vector<std::function<void()>> work;
-    work.swap(bus_.deferred_);
-    bus_.mutex_.unlock();
+    work.swap(deferred_);
+    mutex_.unlock();
     for (auto& fn : work) fn();
 }
 
@@ -44,18 +36,6 @@ std::uint8_t Bus::in(std::uint16_t port) {
 void Bus::out(std::uint16_t port, std::uint8_t value) {
     Lock lock(*this);
     out_locked(port, value);
-}
-
-std::uint8_t Bus::in_locked(std::uint16_t port) {
-    Device* device = devices_[port];
-    std::uint8_t value = device ? device->read(port) : 0xFF;
-    if (hook_) hook_(Access{Access::Kind::in, port, value, clock_.now()});
-    return value;
-}
-
-void Bus::out_locked(std::uint16_t port, std::uint8_t value) {
-    if (hook_) hook_(Access{Access::Kind::out, port, value, clock_.now()});
-    if (Device* device = devices_[port]) device->write(port, value);
 }
 
 void Bus::attach(std::uint16_t first, unsigned count, Device& device) {

@@ -127,6 +127,7 @@ std::mutex g_pc_mutex;
 Pc* g_pc = nullptr;
 std::atomic<Pc*> g_pc_ptr{nullptr};
 
+// What default_ports chose when it is the bus of the PC of the moment.
 class DefaultBusPorts final : public PortIo {
   public:
     std::uint8_t in(std::uint16_t port) override { return default_pc().bus().in(port); }
@@ -135,16 +136,21 @@ class DefaultBusPorts final : public PortIo {
     }
 };
 
-}  // namespace
-
-Pc& default_pc() {
-    if (Pc* pc = g_pc_ptr.load(std::memory_order_acquire)) return *pc;
+[[gnu::noinline]] Pc& make_default_pc() {
     std::lock_guard lock(g_pc_mutex);
     if (!g_pc) {
         g_pc = new Pc(PcOptions::from_environment());
         g_pc_ptr.store(g_pc, std::memory_order_release);
     }
     return *g_pc;
+}
+
+}  // namespace
+
+Pc& default_pc() {
+    if (Pc* pc = g_pc_ptr.load(std::memory_order_acquire)) [[likely]]
+        return *pc;
+    return make_default_pc();
 }
 
 Pc& reset_default_pc(const PcOptions& options) {
@@ -179,10 +185,11 @@ class UnreachablePorts final : public PortIo {
 
 std::mutex g_ports_mutex;
 std::atomic<PortIo*> g_ports{nullptr};
+DefaultBusPorts g_bus_ports;  // the choice of the simulated PC; never deleted
 
 PortIo* choose_ports() {
     const std::string device = real_ports_device();
-    if (device.empty()) return new DefaultBusPorts;
+    if (device.empty()) return &g_bus_ports;
     try {
         return new DevPortIo(device);
     } catch (const std::system_error& e) {
@@ -195,14 +202,22 @@ PortIo* choose_ports() {
     }
 }
 
-}  // namespace
-
-PortIo& default_ports() {
-    if (PortIo* ports = g_ports.load(std::memory_order_acquire)) return *ports;
+[[gnu::noinline]] PortIo& decide_ports() {
     std::lock_guard lock(g_ports_mutex);
     if (g_ports.load(std::memory_order_relaxed) == nullptr)
         g_ports.store(choose_ports(), std::memory_order_release);
     return *g_ports.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+// The simulated choice answers with the bus itself, so that a request goes straight to it.
+PortIo& default_ports() {
+    PortIo* ports = g_ports.load(std::memory_order_acquire);
+    if (ports == nullptr) [[unlikely]]
+        ports = &decide_ports();
+    if (ports == &g_bus_ports) return default_pc().bus();
+    return *ports;
 }
 
 int real_ports_error() {
@@ -212,7 +227,7 @@ int real_ports_error() {
 
 void reset_default_ports() {
     std::lock_guard lock(g_ports_mutex);
-    delete g_ports.exchange(nullptr);
+    if (PortIo* old = g_ports.exchange(nullptr); old != &g_bus_ports) delete old;
 }
 
 }  // namespace hw

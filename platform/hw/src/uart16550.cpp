@@ -228,9 +228,11 @@ std::uint8_t Uart16550::read_lsr() {
     if (tx_.empty()) value |= kLsrThre;
     if (tx_.empty() && !tsr_busy_) value |= kLsrTemt;
     if (fifo_enabled() && fifo_error_) value |= kLsrFifoError;
+    if (fifo_error_)  // else no entry below the top has an error
+        fifo_error_ = std::any_of(rx_.size() > 1 ? rx_.begin() + 1 : rx_.end(), rx_.end(),
+                                  [](const RxEntry& e) { return e.errors != 0; });
+    if (lsr_errors_ == 0) return value;  // the read changes nothing the interrupt depends on
     lsr_errors_ = 0;
-    fifo_error_ = std::any_of(rx_.size() > 1 ? rx_.begin() + 1 : rx_.end(), rx_.end(),
-                              [](const RxEntry& e) { return e.errors != 0; });
     update_interrupt();
     return value;
 }
@@ -238,6 +240,7 @@ std::uint8_t Uart16550::read_lsr() {
 std::uint8_t Uart16550::read_msr() {
     Present present(*this);
     const std::uint8_t value = msr_;
+    if ((msr_ & 0x0F) == 0) return value;  // no change to clear
     msr_ &= 0xF0;
     update_interrupt();
     return value;

@@ -8,6 +8,8 @@
 
 namespace win {
 
+std::atomic<std::uint64_t> handle_generation{0};  // outside the table: read without its set-up
+
 namespace {
 
 constexpr std::uintptr_t kFirstHandle = 4;
@@ -19,8 +21,6 @@ struct Table {
     std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
     std::uintptr_t next = kFirstHandle;
 };
-
-std::atomic<std::uint64_t> generation{0};  // outside the table: read without its set-up
 
 Table& table() {
     static Table* instance = new Table;  // outlives every static that closes handles at exit
@@ -67,10 +67,6 @@ void VisitHandle(HANDLE handle, void (*visit)(const KernelObject*, void*), void*
     visit(it == t.objects.end() ? nullptr : it->second.get(), context);
 }
 
-std::uint64_t HandleGeneration() {
-    return generation.load(std::memory_order_acquire);
-}
-
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
     return RemoveHandleOfKind(handle, [](HandleKind) { return true; });
 }
@@ -82,7 +78,7 @@ std::shared_ptr<KernelObject> RemoveHandleOfKind(HANDLE handle, bool (*accepts)(
     if (it == t.objects.end() || !accepts(it->second->Kind())) return nullptr;
     std::shared_ptr<KernelObject> object = std::move(it->second);
     t.objects.erase(it);
-    generation.fetch_add(1, std::memory_order_release);
+    handle_generation.fetch_add(1, std::memory_order_release);
     return object;  // destroyed by the caller, outside the table's lock
 }
 

@@ -1,6 +1,7 @@
 // The process's handle table: every kernel object the layer hands out lives here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +32,10 @@ void VisitHandle(HANDLE handle, void (*visit)(const KernelObject*, void*), void*
 
 // Changes whenever a handle leaves the table: what a lookup found stays true while the
 // generation read before it is still current.
-std::uint64_t HandleGeneration();
+inline std::uint64_t HandleGeneration() {
+    extern std::atomic<std::uint64_t> handle_generation;  // handle_table.cpp's
+    return handle_generation.load(std::memory_order_acquire);
+}
 
 template <class Visit>
 void VisitHandle(HANDLE handle, Visit& visit) {

@@ -138,12 +138,9 @@ struct DeviceLookup {
     DWORD write_code = 0;
 };
 
-// The codes are copied out under the table's lock, no reference is taken; while no handle
-// has left the table since, the copy still holds and the table is not asked again.
-const DeviceLookup& look_up_device(HANDLE handle) {
-    [[gnu::tls_model("initial-exec")]] thread_local DeviceLookup last;
-    const std::uint64_t generation = HandleGeneration();
-    if (last.known && last.handle == handle && last.generation == generation) return last;
+[[gnu::tls_model("initial-exec")]] thread_local DeviceLookup last_lookup;
+
+[[gnu::noinline]] const DeviceLookup& look_up_again(HANDLE handle, std::uint64_t generation) {
     DeviceLookup found{handle, generation};
     auto look = [&found](const KernelObject* object) {
         found.known = object != nullptr;
@@ -154,8 +151,18 @@ const DeviceLookup& look_up_device(HANDLE handle) {
         }
     };
     VisitHandle(handle, look);
-    last = found;
-    return last;
+    last_lookup = found;
+    return last_lookup;
+}
+
+// The codes are copied out under the table's lock, no reference is taken; while no handle
+// has left the table since, the copy still holds and the table is not asked again.
+const DeviceLookup& look_up_device(HANDLE handle) {
+    const std::uint64_t generation = HandleGeneration();
+    const DeviceLookup& last = last_lookup;
+    if (last.known && last.handle == handle && last.generation == generation) [[likely]]
+        return last;
+    return look_up_again(handle, generation);
 }
 
 }  // namespace
@@ -181,13 +188,15 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto port = static_cast<std::uint16_t>(in[0] | in[1] << 8);
+    const auto port = static_cast<std::uint16_t>(in[0] | in[1] << 8);
     if (read) {
-        out[0] = hw::default_ports().in(port);
+        const std::uint8_t value = hw::default_ports().in(port);
+        out[0] = value;
         out[1] = 0;
-    } else {
-        hw::default_ports().out(port, in[2]);
+        if (lpBytesReturned != nullptr) *lpBytesReturned = 2;
+        return TRUE;
     }
-    if (lpBytesReturned != nullptr) *lpBytesReturned = read ? 2 : 0;
+    hw::default_ports().out(port, in[2]);
+    if (lpBytesReturned != nullptr) *lpBytesReturned = 0;
     return TRUE;
 }

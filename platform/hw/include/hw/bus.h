@@ -64,7 +64,8 @@ class Bus final : public PortIo {
     void detach(Device& device);
     Device* device_at(std::uint16_t port) const;
 
-    // Sees every access in order, with the bus locked; an empty function removes the hook.
+    // Sees every access in order, with the bus locked (so it uses the `_locked` members of
+    // devices); an empty function removes the hook.
     void set_access_hook(std::function<void(const Access&)> hook);
 
     Clock& clock() const { return clock_; }
@@ -73,8 +74,13 @@ class Bus final : public PortIo {
     // goes, deferred work runs. in and out are the holder's accesses, in one locked sequence.
     class Lock {
       public:
-        explicit Lock(Bus& bus);
-        ~Lock();
+        explicit Lock(Bus& bus) : bus_(bus) { bus_.mutex_.lock(); }
+        ~Lock() {
+            if (bus_.deferred_.empty())
+                bus_.mutex_.unlock();
+            else
+                bus_.unlock_and_run_deferred();
+        }
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
@@ -91,6 +97,7 @@ class Bus final : public PortIo {
     void schedule_after(Duration d, std::weak_ptr<void> owner, std::function<void()> fn);
 
   private:
+    void unlock_and_run_deferred();
     std::uint8_t in_locked(std::uint16_t port);
     void out_locked(std::uint16_t port, std::uint8_t value);
 
@@ -100,5 +107,17 @@ class Bus final : public PortIo {
     std::function<void(const Access&)> hook_;
     std::array<Device*, 0x10000> devices_{};
 };
+
+inline std::uint8_t Bus::in_locked(std::uint16_t port) {
+    Device* device = devices_[port];
+    const std::uint8_t value = device ? device->read(port) : 0xFF;
+    if (hook_) hook_(Access{Access::Kind::in, port, value, clock_.now()});
+    return value;
+}
+
+inline void Bus::out_locked(std::uint16_t port, std::uint8_t value) {
+    if (hook_) hook_(Access{Access::Kind::out, port, value, clock_.now()});
+    if (Device* device = devices_[port]) device->write(port, value);
+}
 
 }  // namespace hw

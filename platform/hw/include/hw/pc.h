@@ -90,8 +90,9 @@ Pc& reset_default_pc(const PcOptions& options);
 // The ports the kit's programs use. KIT_HW_PORTS=/dev/port selects the real ports of this
 // machine (needs root; never in tests); another absolute path there stands in for that device
 // (trials and tests: a missing or refused device). Otherwise, and by default, the bus of
-// default_pc(). Decided on first use, when the device is also opened, once: a device that
-// does not open is said on stderr, its ports read FFh and take no writes.
+// default_pc() as it is at the call (after reset_default_pc, ask again). Decided on first use, when
+// the device is also opened, once: a device that does not open is said on stderr, its ports read
+// FFh and take no writes.
 PortIo& default_ports();
 // The device KIT_HW_PORTS names, or "" for the simulated PC.
 std::string real_ports_device();

@@ -23,6 +23,10 @@ void RegisterFile::write(std::uint16_t port, std::uint8_t value) {
 
 void RegisterFile::set(std::uint16_t port, std::uint8_t value) {
     Bus::Lock lock(bus_);
+    set_locked(port, value);
+}
+
+void RegisterFile::set_locked(std::uint16_t port, std::uint8_t value) {
     values_.at(static_cast<std::size_t>(port - first_)) = value;
 }
 

@@ -9,7 +9,8 @@
 
 namespace hw {
 
-// Threads: read/write are the bus's; set and get from any thread.
+// Threads: read/write are the bus's; set and get from any thread that does not hold the bus lock,
+// set_locked from one that does (an access hook).
 class RegisterFile final : public Device {
   public:
     // Claims first .. first+count-1 on bus (throws as Bus::attach does).
@@ -22,6 +23,7 @@ class RegisterFile final : public Device {
     void write(std::uint16_t port, std::uint8_t value) override;
 
     void set(std::uint16_t port, std::uint8_t value);
+    void set_locked(std::uint16_t port, std::uint8_t value);
     std::uint8_t get(std::uint16_t port) const;
 
   private:

@@ -1,4 +1,4 @@
-// What idle quillet is measured against, and how: the processor time of a stretch of the message
+// What idle quillet is measured against, and how: the processor time of stretches of the message
 // loop, the events and repaints it delivered, and two anchors that do the same in plain Qt (a
 // bare timer, and a minimal window with the register view's work). Main thread only.
 #pragma once
@@ -58,8 +58,31 @@ struct Stretch {
     double paintsBesideTheCaret = 0;
 };
 
-// Measures from fromMs to toMs after now (precise timers), over the time that really passed.
-inline void Measure(int fromMs, int toMs, const int* ticks, Stretch& out) {
+// What the process did in one or more measured stretches, summed.
+struct Totals {
+    double cpu = 0;   // seconds of processor time, all threads
+    double wall = 0;  // seconds of real time
+    long ticks = 0;
+    long events = 0;
+    long paints = 0;
+    long caretPaints = 0;
+
+    // Per second of the real time of all of them together.
+    Stretch PerSecond() const {
+        Stretch s;
+        if (wall <= 0) return s;
+        s.share = cpu / wall;
+        s.ticks = double(ticks) / wall;
+        s.events = double(events) / wall;
+        s.paints = double(paints) / wall;
+        s.paintsBesideTheCaret = double(paints - caretPaints) / wall;
+        return s;
+    }
+};
+
+// Measures from fromMs to toMs after now (precise timers), over the time that really passed,
+// and adds it to out.
+inline void Measure(int fromMs, int toMs, const int* ticks, Totals& out) {
     struct Start {
         double cpu = 0;
         std::chrono::steady_clock::time_point wall;
@@ -74,15 +97,14 @@ inline void Measure(int fromMs, int toMs, const int* ticks, Stretch& out) {
         start->cpu = ProcessSeconds();
     });
     QTimer::singleShot(toMs, Qt::PreciseTimer, [start, ticks, &out] {
-        const double cpu = ProcessSeconds() - start->cpu;
-        const double wall =
+        out.cpu += ProcessSeconds() - start->cpu;
+        out.wall +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start->wall).count();
         const EventCounter& c = *start->counter;
-        out.share = cpu / wall;
-        out.ticks = ticks ? (*ticks - start->ticks) / wall : 0;
-        out.events = double(c.events) / wall;
-        out.paints = double(c.paints) / wall;
-        out.paintsBesideTheCaret = double(c.paints - c.caretPaints) / wall;
+        out.ticks += ticks ? *ticks - start->ticks : 0;
+        out.events += c.events;
+        out.paints += c.paints;
+        out.caretPaints += c.caretPaints;
         start->counter.reset();
     });
 }

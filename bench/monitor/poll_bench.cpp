@@ -4,8 +4,10 @@
 //   port driver, no repaint: nothing changes);
 // - the processor time of the whole process (every thread) while idle quillet runs its loop,
 //   against a bare Qt timer of the same period and against a minimal Qt Widgets program doing
-//   the same work plainly, the three in one round, five rounds; with the events and repaints
-//   per second of each;
+//   the same work plainly; in each of five rounds the three take turns in one-second slices
+//   (five each, the order turning by one every slice, each program started afresh and settled
+//   before its slice), so a slow drift of the machine falls on all three alike; with the events
+//   and repaints per second of each;
 // - the processor time while the splash is up, against the same program idle after it.
 #include <benchmark/benchmark.h>
 
@@ -64,63 +66,73 @@ BENCHMARK(BM_PollTickOnSteadyRegisters)
     ->ReportAggregatesOnly(true);
 
 constexpr int kSettleMs = 500;
-constexpr int kMeasureMs = 5000;
-constexpr int kEndMs = kSettleMs + kMeasureMs + 100;  // the run ends after the measurement
+constexpr int kSlices = 5;
+constexpr int kSliceMs = 1000;
+constexpr int kSliceEndMs = kSettleMs + kSliceMs + 100;  // a slice ends after its measurement
 
 using idle::Measure;
 using idle::Stretch;
+using idle::Totals;
 
-// Runs the loop until the measurement is over.
+// Runs the loop until the slice is over.
 void RunLoop() {
     QEventLoop loop;
-    QTimer::singleShot(kEndMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kSliceEndMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
 // A bare Qt program: its loop and a timer of the poll's real period (the window timer's
 // minimum) with an empty slot.
-Stretch BareTimer() {
+void BareTimer(Totals& bare) {
     int ticks = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(int(TTimer::kMinimumInterval));
-    Stretch bare;
-    Measure(kSettleMs, kSettleMs + kMeasureMs, &ticks, bare);
+    Measure(kSettleMs, kSettleMs + kSliceMs, &ticks, bare);
     RunLoop();
-    return bare;
 }
 
 // The minimal program with the register view's work, its window shown.
-Stretch MinimalProgram() {
+void MinimalProgram(Totals& minimal) {
     idle::MinimalRegisterView view;
     view.Show();
-    Stretch minimal;
-    Measure(kSettleMs, kSettleMs + kMeasureMs, &view.ticks, minimal);
+    Measure(kSettleMs, kSettleMs + kSliceMs, &view.ticks, minimal);
     RunLoop();
-    return minimal;
 }
 
 // Idle quillet on COM1 as it starts (its poll at 1 ms, ticking at the window timer's minimum;
-// the viewer's hover timer; the focused log's caret), after the two anchors in the same round:
-// the processor time of the whole process against each, and the events and repaints per second
-// of each. Repaints of a region one pixel wide (a caret's blink) are counted apart.
+// the viewer's hover timer; the focused log's caret).
+void IdleQuillet(Totals& idle) {
+    Session session(false);
+    int ticks = 0;
+    Form1->Timer1->OnTimer = [&ticks](TObject* s) {
+        ++ticks;
+        Form1->Timer1Timer(s);
+    };
+    Measure(kSettleMs, kSettleMs + kSliceMs, &ticks, idle);
+    QTimer::singleShot(kSliceEndMs, Qt::PreciseTimer, [] { Form1->Close(); });
+    Application->Run();
+}
+
+// Idle quillet against the two anchors, the three in turns within each round: the processor
+// time of the whole process against each, and the events and repaints per second of each, over
+// the slices of each program together. Repaints of a region one pixel wide (a caret's blink)
+// are counted apart.
 void BM_IdleAgainstMinimalAndBare(benchmark::State& state) {
     for (auto _ : state) {
         Application->Initialize();  // the program's QApplication serves the anchors too
-        const Stretch bare = BareTimer();
-        const Stretch minimal = MinimalProgram();
-        Session session(false);
-        int ticks = 0;
-        Form1->Timer1->OnTimer = [&ticks](TObject* s) {
-            ++ticks;
-            Form1->Timer1Timer(s);
-        };
-        Stretch idle;
-        Measure(kSettleMs, kSettleMs + kMeasureMs, &ticks, idle);
-        QTimer::singleShot(kEndMs, Qt::PreciseTimer, [] { Form1->Close(); });
-        Application->Run();
-        state.SetIterationTime(3 * kEndMs / 1000.0);
+        void (*const programs[3])(Totals&) = {BareTimer, MinimalProgram, IdleQuillet};
+        Totals totals[3];
+        for (int slice = 0; slice < kSlices; ++slice)
+            for (int turn = 0; turn < 3; ++turn) {
+                const int program = (slice + turn) % 3;
+                programs[program](totals[program]);
+            }
+        const Stretch bare = totals[0].PerSecond();
+        const Stretch minimal = totals[1].PerSecond();
+        const Stretch idle = totals[2].PerSecond();
+        state.SetIterationTime(3 * kSlices * kSliceEndMs / 1000.0);
         state.counters["quillet_per_minimal"] = minimal.share > 0 ? idle.share / minimal.share : 0;
         state.counters["quillet_per_bare"] = bare.share > 0 ? idle.share / bare.share : 0;
         state.counters["quillet_cpu_percent"] = 100 * idle.share;
@@ -148,19 +160,21 @@ void BM_SplashAgainstIdle(benchmark::State& state) {
         windows.put_driver("Dport.sys", "D:\\Dport.sys");
         hw::reset_default_pc({});
         BasePort = 0;
-        Stretch splash, idle;
+        Totals splashTotals, idleTotals;
         bool splashUp = false;
         QTimer::singleShot(0, [] { Form1->N22->SetChecked(false); });
-        Measure(kSettleMs, 4500, nullptr, splash);
+        Measure(kSettleMs, 4500, nullptr, splashTotals);
         QTimer::singleShot(4500, Qt::PreciseTimer,
                            [&] { splashUp = Form4 != nullptr && Form4->Visible(); });
-        Measure(6000, 10000, nullptr, idle);
+        Measure(6000, 10000, nullptr, idleTotals);
         QTimer::singleShot(10100, Qt::PreciseTimer, [] { Form1->Close(); });
         int argc = 1;
         char name[] = "quillet";
         char* argv[] = {name, nullptr};
         Project2(argc, argv);
         CloseQuillet();
+        const Stretch splash = splashTotals.PerSecond();
+        const Stretch idle = idleTotals.PerSecond();
         state.SetIterationTime(10);
         state.counters["splash_cpu_percent"] = 100 * splash.share;
         state.counters["idle_cpu_percent"] = 100 * idle.share;

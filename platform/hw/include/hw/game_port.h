@@ -11,7 +11,7 @@ namespace hw {
 // A write starts the four one-shots: each axis bit (0-3) reads 1 until its time is out,
 // 24.2 us + 11 ns per ohm of the stick's resistance (0 to 100 kOhm). Button bits (4-7) read 0
 // while pressed. Without a stick connected an axis never times out.
-// Threads: read/write are the bus's; the setters from any thread.
+// Threads: read/write are the bus's; the setters from any thread that does not hold the bus lock.
 class GamePort final : public Device {
   public:
     static constexpr unsigned kMaxOhms = 100000;

@@ -8,7 +8,8 @@ class Uart16550;
 struct Frame;
 struct LineOutputs;
 
-// A line endpoint. The UART calls these with the bus locked.
+// A line endpoint. The UART calls these with the bus locked, so they use the UART's `_locked`
+// members and take no bus lock.
 class SerialLine {
   public:
     virtual ~SerialLine() = default;

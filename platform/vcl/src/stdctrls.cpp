@@ -133,15 +133,21 @@ class CachedFrameStyle : public QProxyStyle {
             painter->transform().type() > QTransform::TxTranslate || option->rect.isEmpty())
             return QProxyStyle::drawPrimitive(element, option, painter, widget);
         const qreal ratio = painter->device()->devicePixelRatioF();
-        const QString key = QStringLiteral("kit-edit-frame:%1x%2:%3:%4:%5:%6:%7:%8")
-                                .arg(option->rect.width())
-                                .arg(option->rect.height())
-                                .arg(int(option->state))
-                                .arg(int(option->direction))
-                                .arg(option->palette.cacheKey())
-                                .arg(frame->lineWidth)
-                                .arg(frame->midLineWidth)
-                                .arg(ratio);
+        // The key holds the numbers' bytes: building it as text cost more than the frame.
+        struct Numbers {
+            int width, height, state, direction;
+            qint64 palette;
+            int lineWidth, midLineWidth;
+            qreal ratio;
+        };
+        static_assert(sizeof(Numbers) % sizeof(QChar) == 0 &&
+                      sizeof(Numbers) == 6 * sizeof(int) + sizeof(qint64) + sizeof(qreal));
+        const Numbers numbers{option->rect.width(),       option->rect.height(),
+                              int(option->state),         int(option->direction),
+                              option->palette.cacheKey(), frame->lineWidth,
+                              frame->midLineWidth,        ratio};
+        QString key = QStringLiteral("kit-edit-frame:");
+        key.append(reinterpret_cast<const QChar*>(&numbers), sizeof numbers / sizeof(QChar));
         QPixmap picture;
         if (!QPixmapCache::find(key, &picture)) {
             picture = QPixmap(option->rect.size() * ratio);

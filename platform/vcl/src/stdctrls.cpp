@@ -202,6 +202,7 @@ bool LeavesTextAlone(const QEvent* event) {
         case QEvent::WindowDeactivate:
         case QEvent::ZOrderChange:
         case QEvent::ToolTip:
+        case QEvent::DynamicPropertyChange:
             return true;
         case QEvent::MouseMove:
             return static_cast<const QMouseEvent*>(event)->buttons() == Qt::NoButton;
@@ -214,6 +215,10 @@ bool LeavesTextAlone(const QEvent* event) {
 class EditLine : public QLineEdit {
   public:
     explicit EditLine(std::function<bool()> handOver) : handOver_(std::move(handOver)) {}
+    // The edit goes: nothing waits any more.
+    void Forget() {
+        handOver_ = [] { return false; };
+    }
 
   protected:
     bool event(QEvent* event) override {
@@ -245,6 +250,10 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
         textKnown_ = false;
         if (!updating_) Application->Guard(this, [this] { Changed(); });
     });
+}
+
+TEdit::~TEdit() {
+    if (auto* line = dynamic_cast<EditLine*>(Widget())) line->Forget();
 }
 
 static QLineEdit* AsLineEdit(const TEdit* edit) {

@@ -168,4 +168,10 @@ TEST_F(EditTextTest, AKeyChangedByOnKeyPressGoesIntoTheNewText) {
     EXPECT_EQ(edit->Text(), "$A5x");
 }
 
+// The edit's widget outlives it a little as it goes, and takes no text then.
+TEST_F(EditTextTest, AFormGoesWithATextStillWaiting) {
+    edit->SetText("$A5");
+    delete form;
+}
+
 }  // namespace

@@ -75,6 +75,7 @@ class TStaticText : public TWinControl {
 class TEdit : public TWinControl {
   public:
     explicit TEdit(TComponent* AOwner);
+    ~TEdit() override;
     String Text() const;
     void SetText(const String& text);
     bool ReadOnly() const;

@@ -1,12 +1,14 @@
 #include "vcl/stdctrls.h"
 
 #include <qdrawutil.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -16,6 +18,7 @@
 #include <QStyleOption>
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "edit_control.h"
 #include "memo_strings.h"
@@ -133,15 +136,21 @@ class CachedFrameStyle : public QProxyStyle {
             painter->transform().type() > QTransform::TxTranslate || option->rect.isEmpty())
             return QProxyStyle::drawPrimitive(element, option, painter, widget);
         const qreal ratio = painter->device()->devicePixelRatioF();
-        const QString key = QStringLiteral("kit-edit-frame:%1x%2:%3:%4:%5:%6:%7:%8")
-                                .arg(option->rect.width())
-                                .arg(option->rect.height())
-                                .arg(int(option->state))
-                                .arg(int(option->direction))
-                                .arg(option->palette.cacheKey())
-                                .arg(frame->lineWidth)
-                                .arg(frame->midLineWidth)
-                                .arg(ratio);
+        // The key holds the numbers' bytes: building it as text cost more than the frame.
+        struct Numbers {
+            int width, height, state, direction;
+            qint64 palette;
+            int lineWidth, midLineWidth;
+            qreal ratio;
+        };
+        static_assert(sizeof(Numbers) % sizeof(QChar) == 0 &&
+                      sizeof(Numbers) == 6 * sizeof(int) + sizeof(qint64) + sizeof(qreal));
+        const Numbers numbers{option->rect.width(),       option->rect.height(),
+                              int(option->state),         int(option->direction),
+                              option->palette.cacheKey(), frame->lineWidth,
+                              frame->midLineWidth,        ratio};
+        QString key = QStringLiteral("kit-edit-frame:");
+        key.append(reinterpret_cast<const QChar*>(&numbers), sizeof numbers / sizeof(QChar));
         QPixmap picture;
         if (!QPixmapCache::find(key, &picture)) {
             picture = QPixmap(option->rect.size() * ratio);
@@ -163,10 +172,75 @@ QStyle* EditStyle() {
     return style;
 }
 
+// Events that do not use a line edit's text; any other hands a waiting text over first.
+bool LeavesTextAlone(const QEvent* event) {
+    switch (event->type()) {
+        case QEvent::UpdateLater:
+        case QEvent::UpdateRequest:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+        case QEvent::ChildRemoved:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::EnabledChange:
+        case QEvent::ActivationChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::ZOrderChange:
+        case QEvent::ToolTip:
+        case QEvent::DynamicPropertyChange:
+            return true;
+        case QEvent::MouseMove:
+            return static_cast<const QMouseEvent*>(event)->buttons() == Qt::NoButton;
+        default:
+            return false;
+    }
+}
+
+// A TEdit's widget: a line edit that takes a waiting text before anything that uses its own.
+class EditLine : public QLineEdit {
+  public:
+    explicit EditLine(std::function<bool()> handOver) : handOver_(std::move(handOver)) {}
+    // The edit goes: nothing waits any more.
+    void Forget() {
+        handOver_ = [] { return false; };
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::Paint && !LeavesTextAlone(event)) handOver_();
+        return QLineEdit::event(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        // The text given now asks for a repaint of its own, posted as this is a paint; when
+        // this paint covers the whole edit it shows that text already.
+        if (handOver_() && event->region().contains(rect()))
+            QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
+        QLineEdit::paintEvent(event);
+    }
+
+  private:
+    std::function<bool()> handOver_;
+};
+
 }  // namespace
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
-    auto* edit = new QLineEdit;
+    auto* edit = new EditLine([this] { return HandOver(); });
     edit->setStyle(EditStyle());
     edit->setMaxLength(INT_MAX);
     SetWidget(edit);
@@ -178,8 +252,28 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     });
 }
 
+TEdit::~TEdit() {
+    if (auto* line = dynamic_cast<EditLine*>(Widget())) line->Forget();
+}
+
 static QLineEdit* AsLineEdit(const TEdit* edit) {
     return static_cast<QLineEdit*>(edit->Widget());
+}
+
+bool TEdit::HandOver() const {
+    if (!waiting_) return false;
+    waiting_ = false;
+    auto* self = const_cast<TEdit*>(this);
+    self->updating_ = true;
+    AsLineEdit(this)->setText(ToQ(text_));
+    self->updating_ = false;
+    textKnown_ = true;  // the widget holds text_ exactly
+    return true;
+}
+
+QLineEdit* TEdit::Line() const {
+    HandOver();
+    return AsLineEdit(this);
 }
 
 const String& TEdit::KnownText() const {
@@ -194,11 +288,34 @@ String TEdit::Text() const {
     return KnownText();
 }
 
+namespace {
+
+// The text a line edit gives back for text: the same, but for bytes that are not UTF-8.
+String AsTheWidgetKeepsIt(const String& text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0 && c != 0; });
+    return ascii ? text : FromQ(ToQ(text));
+}
+
+}  // namespace
+
 void TEdit::SetText(const String& text) {
     if (text == KnownText()) return;
-    updating_ = true;
-    AsLineEdit(this)->setText(ToQ(text));
-    updating_ = false;
+    QLineEdit* edit = AsLineEdit(this);
+    // Nobody reads or edits this text but through the edit, and its paint takes it then.
+    const bool canWait = edit->isReadOnly() && !edit->hasFocus() && !edit->hasSelectedText() &&
+                         edit->maxLength() == INT_MAX && !QAccessible::isActive();
+    if (canWait) {
+        text_ = AsTheWidgetKeepsIt(text);
+        textKnown_ = true;
+        waiting_ = true;
+        edit->update();
+    } else {
+        waiting_ = false;
+        updating_ = true;
+        edit->setText(ToQ(text));
+        updating_ = false;
+    }
     Changed();
 }
 
@@ -210,53 +327,53 @@ bool TEdit::ReadOnly() const {
     return AsLineEdit(this)->isReadOnly();
 }
 void TEdit::SetReadOnly(bool readOnly) {
-    AsLineEdit(this)->setReadOnly(readOnly);
+    Line()->setReadOnly(readOnly);
 }
 int TEdit::MaxLength() const {
     const int length = AsLineEdit(this)->maxLength();
     return length == INT_MAX ? 0 : length;
 }
 void TEdit::SetMaxLength(int length) {
-    AsLineEdit(this)->setMaxLength(length <= 0 ? INT_MAX : length);
+    Line()->setMaxLength(length <= 0 ? INT_MAX : length);
 }
 
 int TEdit::SelStart() const {
-    const QLineEdit* edit = AsLineEdit(this);
+    const QLineEdit* edit = Line();
     return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
 }
 
 void TEdit::SetSelStart(int start) {
-    AsLineEdit(this)->setCursorPosition(start);
+    Line()->setCursorPosition(start);
 }
 int TEdit::SelLength() const {
-    return static_cast<int>(AsLineEdit(this)->selectedText().size());
+    return static_cast<int>(Line()->selectedText().size());
 }
 void TEdit::SetSelLength(int length) {
-    AsLineEdit(this)->setSelection(SelStart(), length);
+    Line()->setSelection(SelStart(), length);
 }
 String TEdit::SelText() const {
-    return FromQ(AsLineEdit(this)->selectedText());
+    return FromQ(Line()->selectedText());
 }
 void TEdit::SelectAll() {
-    AsLineEdit(this)->selectAll();
+    Line()->selectAll();
 }
 void TEdit::ClearSelection() {
-    AsLineEdit(this)->del();
+    Line()->del();
 }
 void TEdit::CopyToClipboard() {
-    AsLineEdit(this)->copy();
+    Line()->copy();
 }
 void TEdit::CutToClipboard() {
-    AsLineEdit(this)->cut();
+    Line()->cut();
 }
 void TEdit::PasteFromClipboard() {
-    AsLineEdit(this)->paste();
+    Line()->paste();
 }
 void TEdit::Undo() {
-    AsLineEdit(this)->undo();
+    Line()->undo();
 }
 bool TEdit::CanUndo() const {
-    return AsLineEdit(this)->isUndoAvailable();
+    return Line()->isUndoAvailable();
 }
 
 // ---- TCustomMemo

@@ -16,6 +16,7 @@
 #include "vcl/controls.h"
 
 class EditControl;
+class QLineEdit;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -64,9 +65,17 @@ class TStaticText : public TWinControl {
 };
 
 // A one-line edit.
+//
+// A read-only edit without the focus or a selection keeps a text the program sets and hands it
+// to its widget only when something needs the widget's own text: its paint, a mouse press, the
+// focus, a key, a call below that reads or moves the caret or the selection. A display the
+// program sets on every tick then lays its text out once a screen frame, not once a set. Text()
+// and OnChange are as at once: the set text is the edit's text from the call on. With
+// accessibility active, or a maximum length, a text goes to the widget at once.
 class TEdit : public TWinControl {
   public:
     explicit TEdit(TComponent* AOwner);
+    ~TEdit() override;
     String Text() const;
     void SetText(const String& text);
     bool ReadOnly() const;
@@ -95,10 +104,16 @@ class TEdit : public TWinControl {
   private:
     void Changed();
     const String& KnownText() const;
+    // Gives the widget a text that waits for it; whether there was one.
+    bool HandOver() const;
+    // The widget, holding the edit's text.
+    QLineEdit* Line() const;
     bool updating_ = false;
-    // The widget's text as last read or set; forgotten whenever the widget's text changes.
+    // The edit's text as last read or set; forgotten whenever the widget's text changes.
     mutable String text_;
     mutable bool textKnown_ = false;
+    // text_ waits to be handed to the widget, which still shows its former text.
+    mutable bool waiting_ = false;
 };
 
 class TMemoStrings;

@@ -17,9 +17,11 @@
 //   (the line's reader) and any other thread of the process; the far end's writer thread is the
 //   other program and is left out. Figures are shares of one core; cpu_total is compared with
 //   the goal of at most 0.10. Also: wake-ups of the clock thread per second (its voluntary and
-//   involuntary context switches), OnRxChar events per second, the line pace reached (bytes that
-//   arrived in Memo2 against the line rate, the goal at least 0.999) and whether every line arrived
-//   whole and in order.
+//   involuntary context switches), the context switches of the main thread, the event thread and
+//   the clock thread per OnRxChar delivery (counts that the machine's load moves less than
+//   times; the main thread's include its poll ticks and repaints), OnRxChar events per second,
+//   the line pace reached (bytes that arrived in Memo2 against the line rate, the goal at least
+//   0.999) and whether every line arrived whole and in order.
 // BM_MemoryWhileReceivingAt115200: the heap the whole program (every thread) takes while it
 //   receives, against the bytes its two memos came to hold (code page 1251, one byte per
 //   character and per line break, as the edit controls keep them); the goal is at most 2.
@@ -271,7 +273,14 @@ void BM_CpuWhileReceivingAt115200(benchmark::State& state) {
         state.counters["hw_clock_switches_per_s"] =
             (after["hw clock"].switches - before["hw clock"].switches) / seconds;
         // OnRxChar logs two lines to Memo1.
-        state.counters["onrxchar_per_s"] = double(logAfter - logBefore) / 2 / seconds;
+        const double deliveries = double(logAfter - logBefore) / 2;
+        state.counters["onrxchar_per_s"] = deliveries / seconds;
+        auto perDelivery = [&](const std::string& name) {
+            return deliveries > 0 ? (after[name].switches - before[name].switches) / deliveries : 0;
+        };
+        state.counters["switches_per_delivery_main"] = perDelivery("main");
+        state.counters["switches_per_delivery_event_thread"] = perDelivery("TThread");
+        state.counters["switches_per_delivery_hw_clock"] = perDelivery("hw clock");
         state.counters["line_pace"] = (bytesAfter - bytesBefore) / (kBytesPerSecond * seconds);
         // Every line shown, up to the last one (which may have come only in part), is the one sent.
         if (lines < 2 || inOrder < lines - 1)

@@ -1,6 +1,7 @@
 #include "vcl/thread.h"
 
 #include <pthread.h>
+#include <semaphore.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,18 +13,27 @@ namespace {
 
 const std::thread::id kMainThread = std::this_thread::get_id();
 
+// A hand-off lives on its caller's stack. The caller sleeps on `done` until the main thread has
+// run the method; a semaphore wakes it with one system call and no lock to take again after.
 struct HandOff {
+    explicit HandOff(const TThreadMethod* m) : method(m) { sem_init(&done, 0, 0); }
+    ~HandOff() { sem_destroy(&done); }
+    HandOff(const HandOff&) = delete;
+    HandOff& operator=(const HandOff&) = delete;
+
     const TThreadMethod* method;
-    bool done = false;
     std::exception_ptr error;
+    sem_t done;
 };
 
 // The one queue of hand-offs for the main thread. `changed` is signalled when a hand-off is
-// queued or done and when a thread finishes.
+// queued and when a thread finishes. `waiting` is the length of `pending`, readable without
+// the mutex.
 struct SyncQueue {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<HandOff*> pending;
+    std::atomic<std::size_t> waiting{0};
     std::function<void()> wake;
 };
 
@@ -32,9 +42,11 @@ SyncQueue& Queue() {
     return queue;
 }
 
+// Runs the first hand-off waiting; called with the lock held, returns with it released.
 void RunOne(SyncQueue& queue, std::unique_lock<std::mutex>& lock) {
     HandOff* handOff = queue.pending.front();
     queue.pending.pop_front();
+    queue.waiting.store(queue.pending.size());
     lock.unlock();
     std::exception_ptr error;
     try {
@@ -42,10 +54,8 @@ void RunOne(SyncQueue& queue, std::unique_lock<std::mutex>& lock) {
     } catch (...) {
         error = std::current_exception();
     }
-    lock.lock();
     handOff->error = error;
-    handOff->done = true;
-    queue.changed.notify_all();
+    sem_post(&handOff->done);  // from here on the hand-off may be gone
 }
 
 int NiceOf(TThreadPriority priority) {
@@ -75,6 +85,7 @@ bool CheckSynchronize(std::chrono::milliseconds timeout) {
     if (!IsMainThread())
         throw EThread("CheckSynchronize called from a thread that is not the main thread");
     SyncQueue& queue = Queue();
+    if (queue.waiting.load() == 0 && timeout.count() <= 0) return false;
     std::unique_lock lock(queue.mutex);
     if (queue.pending.empty() && timeout.count() > 0)
         queue.changed.wait_for(lock, timeout, [&] { return !queue.pending.empty(); });
@@ -82,6 +93,9 @@ bool CheckSynchronize(std::chrono::milliseconds timeout) {
     while (!queue.pending.empty()) {
         RunOne(queue, lock);
         ran = true;
+        // One queued meanwhile is seen here or woke the loop, which calls again.
+        if (queue.waiting.load() == 0) break;
+        lock.lock();
     }
     return ran;
 }
@@ -138,10 +152,12 @@ int TThread::WaitFor() {
         std::unique_lock lock(queue.mutex);
         const bool serve = IsMainThread();
         while (!finished_.load()) {
-            if (serve && !queue.pending.empty())
+            if (serve && !queue.pending.empty()) {
                 RunOne(queue, lock);
-            else
+                lock.lock();
+            } else {
                 queue.changed.wait(lock);
+            }
         }
     }
     std::lock_guard lock(mutex_);
@@ -171,16 +187,18 @@ void TThread::Synchronize(TThread* thread, const TThreadMethod& method) {
         return;
     }
     SyncQueue& queue = Queue();
-    HandOff handOff{&method, false, nullptr};
+    HandOff handOff(&method);
     std::function<void()> wake;
     {
         std::lock_guard lock(queue.mutex);
         queue.pending.push_back(&handOff);
+        queue.waiting.store(queue.pending.size());
         wake = queue.wake;
-        queue.changed.notify_all();
     }
+    queue.changed.notify_all();
     if (wake) wake();
-    std::unique_lock lock(queue.mutex);
-    queue.changed.wait(lock, [&] { return handOff.done; });
+    while (sem_wait(&handOff.done) != 0) {
+        // interrupted by a signal: wait on
+    }
     if (handOff.error) std::rethrow_exception(handOff.error);
 }

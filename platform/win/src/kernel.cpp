@@ -1,12 +1,14 @@
 #include "win/kernel.h"
 
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -17,44 +19,64 @@ namespace {
 
 thread_local DWORD last_error = 0;
 
+// Sleeps while `word` holds `value`, at most `relative` when given; wakes up to `count` sleepers.
+void futex_wait(std::atomic<std::uint32_t>& word, std::uint32_t value, const timespec* relative) {
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value,
+              relative, nullptr, 0);
+}
+
+void futex_wake(std::atomic<std::uint32_t>& word, int count) {
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count,
+              nullptr, nullptr, 0);
+}
+
+// An event is one word that its waiters sleep on: setting it wakes them with one system call
+// (none when nobody sleeps), and a woken waiter has no lock to take before it runs on.
 class Event final : public win::KernelObject {
   public:
-    Event(bool manual_reset, bool signalled) : manual_reset_(manual_reset), signalled_(signalled) {}
+    Event(bool manual_reset, bool signalled)
+        : manual_reset_(manual_reset), signalled_(signalled ? 1 : 0) {}
 
     win::HandleKind Kind() const override { return win::HandleKind::Event; }
 
     void Set() {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-        if (manual_reset_) {
-            changed_.notify_all();
-        } else {
-            changed_.notify_one();
-        }
+        signalled_.store(1);
+        if (sleepers_.load() > 0) futex_wake(signalled_, manual_reset_ ? INT_MAX : 1);
     }
 
-    void Reset() {
-        std::lock_guard lock(mutex_);
-        signalled_ = false;
-    }
+    void Reset() { signalled_.store(0); }
 
     DWORD Wait(DWORD milliseconds) override {
-        std::unique_lock lock(mutex_);
-        auto ready = [this] { return signalled_; };
-        if (milliseconds == INFINITE) {
-            changed_.wait(lock, ready);
-        } else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), ready)) {
-            return WAIT_TIMEOUT;
+        using Clock = std::chrono::steady_clock;
+        const bool forever = milliseconds == INFINITE;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;) {
+            if (Take()) return WAIT_OBJECT_0;
+            timespec left{};
+            if (!forever) {
+                const auto rest =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+                if (rest.count() <= 0) return WAIT_TIMEOUT;
+                left.tv_sec = static_cast<time_t>(rest.count() / 1000000000);
+                left.tv_nsec = static_cast<long>(rest.count() % 1000000000);
+            }
+            sleepers_.fetch_add(1);
+            if (signalled_.load() == 0) futex_wait(signalled_, 0, forever ? nullptr : &left);
+            sleepers_.fetch_sub(1);
         }
-        if (!manual_reset_) signalled_ = false;
-        return WAIT_OBJECT_0;
     }
 
   private:
+    // A manual-reset event stays signalled; an auto-reset one is taken by one waiter.
+    bool Take() {
+        if (manual_reset_) return signalled_.load() != 0;
+        std::uint32_t one = 1;
+        return signalled_.compare_exchange_strong(one, 0);
+    }
+
     const bool manual_reset_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool signalled_;
+    std::atomic<std::uint32_t> signalled_;
+    std::atomic<int> sleepers_{0};
 };
 
 BOOL with_event(HANDLE handle, void (Event::*action)()) {

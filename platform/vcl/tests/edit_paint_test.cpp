@@ -112,6 +112,28 @@ TEST_F(EditPaintTest, ARowLooksAsTheTextLayoutDrawsIt) {
     EXPECT_EQ(shown, expected);
 }
 
+// Rows shown again are copied from pictures of their pieces, made the second time a piece is
+// drawn: the copies look as the glyphs drawn one by one, pieces at every fraction of a pixel,
+// under and over glyphs that reach into the next row, beside tabs, Cyrillic and signs alike.
+TEST_F(EditPaintTest, RowsCopiedFromPicturesOfTheirPiecesLookAsTheirGlyphs) {
+    std::string text;
+    const char* const pieces[] = {"[128]", "ON", "gjp_y", "\xCF\xF0\xEE\xF1", "$3F9", "DCD"};
+    for (int i = 0; i < 60; ++i) {
+        text += std::string(static_cast<std::size_t>(i % 7), 'i');
+        for (int k = 0; k < 6; ++k) text += std::string("  ") + pieces[(i + k) % 6];
+        text += i % 5 == 0 ? "\tQq  [128]\n" : " 1 0 1 1\n";
+    }
+    edit->Replace(0, edit->Length(), text, false);
+    edit->clearFocus();  // no caret
+    QApplication::processEvents();
+    auto shown = [&] {
+        return edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage glyphs = shown();  // every piece drawn the first time
+    shown();                        // the pictures made
+    EXPECT_EQ(shown(), glyphs);     // and copied
+}
+
 // The largest difference of one colour channel between two pictures of one size.
 int ChannelDifference(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_ARGB32);

@@ -19,6 +19,7 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "frame_pacing.h"
@@ -126,6 +127,30 @@ class SteadyScrollBar : public QScrollBar {
     Look shown_;
     bool checking_ = false;
 };
+
+// Copies an opaque picture of the image's own format into it at a device position, only where
+// the clip allows (an empty clip allows the whole image), pixel rows as they are.
+void CopyOpaque(const QImage& target, const QImage& picture, QPoint at, const QRegion& clip) {
+    const QRect box = QRect(at, picture.size()) & target.rect();
+    const int bytes = picture.depth() / 8;
+    const qsizetype toStride = target.bytesPerLine();
+    const qsizetype fromStride = picture.bytesPerLine();
+    auto copy = [&](const QRect& part) {
+        const QRect area = part & box;
+        if (area.isEmpty()) return;
+        // The raster engine paints through the same memory; the target is shared with nobody.
+        auto* to = const_cast<uchar*>(target.constScanLine(area.top())) + area.left() * bytes;
+        const uchar* from =
+            picture.constScanLine(area.top() - at.y()) + (area.left() - at.x()) * bytes;
+        for (int row = 0; row < area.height(); ++row)
+            std::memcpy(to + row * toStride, from + row * fromStride,
+                        static_cast<std::size_t>(area.width() * bytes));
+    };
+    if (clip.isEmpty())
+        copy(box);
+    else
+        for (const QRect& part : clip) copy(part);
+}
 
 }  // namespace
 
@@ -709,6 +734,12 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
         painter.opacity() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return DrawRowRuns(painter, row, y);
     const QImage& target = *static_cast<const QImage*>(device);
+    // Without a clip of the painter's own, an opaque picture is copied into the image's memory
+    // as the raster engine would blend it, within the region being painted.
+    const bool direct = !painter.hasClipping() && target.depth() == 32;
+    const QRegion clip = direct ? engine->systemClip() : QRegion();
+    const int dx = static_cast<int>(toDevice.dx());
+    const int dy = static_cast<int>(toDevice.dy());
     std::vector<std::pair<int, int>> above;  // where the row above reaches into this one
     if (reachTop_ == y) above.swap(reachBelow_);
     // Each byte's pen position, as the runs place them.
@@ -759,11 +790,9 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
     for (std::size_t g = 0; g < glyphs.size();) {
         while (g < glyphs.size() && blank(g)) ++g;
         if (g == glyphs.size()) break;
-        // A piece ends before two blanks or a tab.
+        // A piece ends before a blank or a tab.
         std::size_t end = g + 1;
-        while (end < glyphs.size() && glyphs[end].byte != '\t' &&
-               !(blank(end) && (end + 1 == glyphs.size() || blank(end + 1))))
-            ++end;
+        while (end < glyphs.size() && !blank(end)) ++end;
         qreal left = std::numeric_limits<qreal>::max();
         qreal right = std::numeric_limits<qreal>::lowest();
         for (std::size_t k = g; k < end; ++k) {
@@ -804,12 +833,17 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             drawGlyphs(painter, piece.from, piece.to, 0, y + ascent_);
             continue;
         }
-        QByteArray key(row.text.data() + row.begin + piece.from,
-                       static_cast<qsizetype>(piece.to - piece.from));
+        // The key: the bytes, the offset, the colours and the format, made in one allocation.
+        const std::size_t length = piece.to - piece.from;
         const qreal offset = glyphs[piece.from].x - piece.left;
-        key.append(reinterpret_cast<const char*>(&offset), sizeof offset);
-        key.append(reinterpret_cast<const char*>(colours), sizeof colours);
-        key.append(static_cast<char>(target.format()));
+        const char format = static_cast<char>(target.format());
+        QByteArray key(static_cast<qsizetype>(length + sizeof offset + sizeof colours + 1),
+                       Qt::Uninitialized);
+        char* into = key.data();
+        std::memcpy(into, row.text.data() + row.begin + piece.from, length);
+        std::memcpy(into += length, &offset, sizeof offset);
+        std::memcpy(into += sizeof offset, colours, sizeof colours);
+        into[sizeof colours] = format;
         QImage* picture = pieces_.object(key);
         if (picture == nullptr && seen_.remove(key)) {
             QImage made(piece.right - piece.left, lineHeight_, target.format());
@@ -827,7 +861,9 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             // Drawn once, its picture waits until it comes again.
             seen_.insert(key, new bool(true), kEntryBytes + key.size());
         }
-        if (picture != nullptr)
+        if (picture != nullptr && direct)
+            CopyOpaque(target, *picture, QPoint(piece.left + dx, y + dy), clip);
+        else if (picture != nullptr)
             painter.drawImage(QPoint(piece.left, y), *picture);
         else
             drawGlyphs(painter, piece.from, piece.to, 0, y + ascent_);

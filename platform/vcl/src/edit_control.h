@@ -143,10 +143,11 @@ class EditControl : public QAbstractScrollArea {
     void DrawRun(QPainter& painter, std::string_view bytes, qreal x, qreal y) const;
     // Draws a row's text in the pen's colour, its runs split at tabs.
     void DrawRowRuns(QPainter& painter, const Row& row, int y) const;
-    // Draws an unselected row's text piece by piece, the pieces parted by two blanks or more: a
-    // piece drawn before at the same fraction of a pixel is copied from a picture of it, made
-    // the second time it is drawn. The picture holds the same pixels the glyphs give (its box
-    // holds all their pixels and no other glyph's), so the copy looks the same.
+    // Draws an unselected row's text piece by piece, the pieces parted by blanks (those whose
+    // boxes meet are one): a piece drawn before at the same fraction of a pixel is copied from a
+    // picture of it, made the second time it is drawn. The picture holds the same pixels the
+    // glyphs give (its box holds all their pixels and no other glyph's), so the copy looks the
+    // same; into a raster image it is copied row by row, within the region being painted.
     void DrawRowPieces(QPainter& painter, const Row& row, int y) const;
     void MoveTo(int position, bool extend);
     // Every change of the selection by a move or a select goes through here.

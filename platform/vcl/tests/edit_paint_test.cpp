@@ -134,6 +134,32 @@ TEST_F(EditPaintTest, RowsCopiedFromPicturesOfTheirPiecesLookAsTheirGlyphs) {
     EXPECT_EQ(shown(), glyphs);     // and copied
 }
 
+// A repaint of part of the view copies the pictures of its pieces only inside that part: the
+// pixels around it stay as they were, those inside are the full view's.
+TEST_F(EditPaintTest, PicturesOfPiecesAreCopiedOnlyIntoTheRegionRepainted) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "  [128]  ON  >  DCD  $3F9  gjp_y\n";
+    edit->Replace(0, edit->Length(), text, false);
+    edit->clearFocus();
+    QWidget* view = edit->viewport();
+    const QRegion part = QRegion(37, 5, 23, 30) + QRegion(90, 60, 41, 9);
+    auto render = [&](const QRegion& region) {
+        QImage image(view->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        view->render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage full = render(QRegion(view->rect()));
+    render(part);  // the pieces seen twice: their pictures made
+    const QImage shown = render(part);
+    int wrong = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            wrong += shown.pixel(x, y) !=
+                     (part.contains(QPoint(x, y)) ? full.pixel(x, y) : QColor(Qt::magenta).rgb());
+    EXPECT_EQ(wrong, 0);
+}
+
 // The largest difference of one colour channel between two pictures of one size.
 int ChannelDifference(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_ARGB32);

@@ -786,6 +786,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
         int left, right;
     };
     std::vector<Piece> pieces;
+    pieces.reserve(glyphs.size());
     auto blank = [&](std::size_t k) { return glyphs[k].byte == ' ' || glyphs[k].byte == '\t'; };
     for (std::size_t g = 0; g < glyphs.size();) {
         while (g < glyphs.size() && blank(g)) ++g;

@@ -152,6 +152,26 @@ void CopyOpaque(const QImage& target, const QImage& picture, QPoint at, const QR
         for (const QRect& part : clip) copy(part);
 }
 
+// The smallest rectangle holding every pixel of a picture that differs from its top left one
+// (the background filled, left there by the room around the glyphs).
+QRect Ink(const QImage& picture) {
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    const bool words = picture.depth() == 32;
+    const quint32 blankWord = words ? *reinterpret_cast<const quint32*>(picture.constBits()) : 0;
+    const QRgb blank = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (words ? row[x] != blankWord : picture.pixel(x, y) != blank) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 }  // namespace
 
 QString EditControl::ToQString(std::string_view bytes) {
@@ -845,7 +865,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
         std::memcpy(into += length, &offset, sizeof offset);
         std::memcpy(into += sizeof offset, colours, sizeof colours);
         into[sizeof colours] = format;
-        QImage* picture = pieces_.object(key);
+        const Picture* picture = pieces_.object(key);
         if (picture == nullptr && seen_.remove(key)) {
             QImage made(piece.right - piece.left, lineHeight_, target.format());
             made.setColorSpace(target.colorSpace());
@@ -855,17 +875,21 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             onto.setPen(painter.pen());
             drawGlyphs(onto, piece.from, piece.to, piece.left, ascent_);
             onto.end();
-            const qsizetype cost = kEntryBytes + key.size() + made.sizeInBytes();
-            pieces_.insert(key, new QImage(std::move(made)), cost);
+            // Only the pixels the glyphs changed are kept: the rest is the background filled.
+            const QRect ink = Ink(made);
+            auto* kept = new Picture{made.copy(ink), ink.topLeft()};
+            const qsizetype cost = kEntryBytes + key.size() + kept->image.sizeInBytes();
+            pieces_.insert(key, kept, cost);
             picture = pieces_.object(key);
         } else if (picture == nullptr) {
             // Drawn once, its picture waits until it comes again.
             seen_.insert(key, new bool(true), kEntryBytes + key.size());
         }
+        if (picture != nullptr && picture->image.isNull()) continue;  // blanks only
         if (picture != nullptr && direct)
-            CopyOpaque(target, *picture, QPoint(piece.left + dx, y + dy), clip);
+            CopyOpaque(target, picture->image, picture->at + QPoint(piece.left + dx, y + dy), clip);
         else if (picture != nullptr)
-            painter.drawImage(QPoint(piece.left, y), *picture);
+            painter.drawImage(picture->at + QPoint(piece.left, y), picture->image);
         else
             drawGlyphs(painter, piece.from, piece.to, 0, y + ascent_);
     }

@@ -195,9 +195,14 @@ class EditControl : public QAbstractScrollArea {
     // Where the row painted last reaches into the row below it, and that row's top.
     mutable std::vector<std::pair<int, int>> reachBelow_;
     mutable int reachTop_ = 0;
-    mutable QCache<QByteArray, QImage> pieces_;  // pictures of pieces drawn more than once
-    mutable QCache<QByteArray, bool> seen_;      // pieces drawn once
-    qreal wrapWidth_ = -1;                       // -1 without wrapping
+    // A piece's picture, cut to the pixels its glyphs changed, and where that lies in its box.
+    struct Picture {
+        QImage image;
+        QPoint at;
+    };
+    mutable QCache<QByteArray, Picture> pieces_;  // pictures of pieces drawn more than once
+    mutable QCache<QByteArray, bool> seen_;       // pieces drawn once
+    qreal wrapWidth_ = -1;                        // -1 without wrapping
     bool layoutStale_ = true;
     qreal widest_ = 0;
     bool widestStale_ = true;

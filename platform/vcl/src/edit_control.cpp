@@ -877,7 +877,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             onto.end();
             // Only the pixels the glyphs changed are kept: the rest is the background filled.
             const QRect ink = Ink(made);
-            auto* kept = new Picture{made.copy(ink), ink.topLeft()};
+            auto* kept = new Picture{ink.isEmpty() ? QImage() : made.copy(ink), ink.topLeft()};
             const qsizetype cost = kEntryBytes + key.size() + kept->image.sizeInBytes();
             pieces_.insert(key, kept, cost);
             picture = pieces_.object(key);
@@ -885,7 +885,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             // Drawn once, its picture waits until it comes again.
             seen_.insert(key, new bool(true), kEntryBytes + key.size());
         }
-        if (picture != nullptr && picture->image.isNull()) continue;  // blanks only
+        if (picture != nullptr && picture->image.isNull()) continue;  // no pixel of its own
         if (picture != nullptr && direct)
             CopyOpaque(target, picture->image, picture->at + QPoint(piece.left + dx, y + dy), clip);
         else if (picture != nullptr)

@@ -77,6 +77,19 @@ int NextCount(int count) {
     return static_cast<int>(static_cast<unsigned>(count) + 1u);
 }
 
+// The time of day as a log line starts with it; its text is made again only when it changed.
+// Main thread only.
+const String& NowText() {
+    static TTimeOfDay shown{-1, -1, -1};
+    static String text;
+    const TTimeOfDay now = TimeOfDay();
+    if (now.Hour != shown.Hour || now.Minute != shown.Minute || now.Second != shown.Second) {
+        shown = now;
+        text = TimeText(now);
+    }
+    return text;
+}
+
 String WeightPiece(int bit) {
     const int weight = 1 << bit;
     return weight == 128 ? String(" > [128] ") : " > [ " + IntToStr(weight) + " ] ";
@@ -100,9 +113,8 @@ void WriteChangeBlock(TForm1& form, const LoggedRegister& reg) {
     const String number = "  : [ " + IntToStr(reg.number) + " ]";
     for (int bit = 0; bit < 8 && reg.names[bit] != nullptr; ++bit) {
         const bool on = form.ReadRegisterBit(8 * reg.number + bit);
-        log->Add(" " + TimeText(TimeOfDay()) + "  " + (form.*reg.hexDisplay)->Text() + "     " +
-                 bits->Text() + number + WeightPiece(bit) +
-                 StatePiece(on, bit, reg.nameApart, reg.names[bit]));
+        log->Add(" " + NowText() + "  " + (form.*reg.hexDisplay)->Text() + "     " + bits->Text() +
+                 number + WeightPiece(bit) + StatePiece(on, bit, reg.nameApart, reg.names[bit]));
     }
 }
 
@@ -114,9 +126,9 @@ void TForm1::Edit11Change(TObject*) {
     if (!CheckBox2->Checked()) return;
     RichEdit1->SetFocus();
     Edit11->Tag = NextCount(Edit11->Tag);
-    RichEdit1->Lines()->Add(" " + TimeText(TimeOfDay()) + "   " + Edit3->Text() + "      " +
-                            Edit11->Text() + "     " + " [ " + IntToStr(Edit11->Tag) + " ]" +
-                            "     " + Edit4->Text());
+    RichEdit1->Lines()->Add(" " + NowText() + "   " + Edit3->Text() + "      " + Edit11->Text() +
+                            "     " + " [ " + IntToStr(Edit11->Tag) + " ]" + "     " +
+                            Edit4->Text());
 }
 
 void TForm1::Edit12Change(TObject*) {

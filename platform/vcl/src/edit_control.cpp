@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QContextMenuEvent>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -17,6 +19,8 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "frame_pacing.h"
 #include "qt_util.h"
@@ -26,6 +30,11 @@ namespace {
 
 constexpr int kMarginX = 2;
 constexpr int kMarginY = 1;
+// The pictures of pieces one control keeps, the pieces drawn once it remembers, and what an
+// entry takes beside its key and picture.
+constexpr qsizetype kPictureBytes = qsizetype(1) << 20;
+constexpr qsizetype kSeenBytes = qsizetype(64) << 10;
+constexpr qsizetype kEntryBytes = 160;
 
 const std::array<char16_t, 256>& CodePoints() {
     static const std::array<char16_t, 256> table = [] {
@@ -119,6 +128,50 @@ class SteadyScrollBar : public QScrollBar {
     bool checking_ = false;
 };
 
+// Copies an opaque picture of the image's own format into it at a device position, only where
+// the clip allows (an empty clip allows the whole image), pixel rows as they are.
+void CopyOpaque(const QImage& target, const QImage& picture, QPoint at, const QRegion& clip) {
+    const QRect box = QRect(at, picture.size()) & target.rect();
+    const int bytes = picture.depth() / 8;
+    const qsizetype toStride = target.bytesPerLine();
+    const qsizetype fromStride = picture.bytesPerLine();
+    auto copy = [&](const QRect& part) {
+        const QRect area = part & box;
+        if (area.isEmpty()) return;
+        // The raster engine paints through the same memory; the target is shared with nobody.
+        auto* to = const_cast<uchar*>(target.constScanLine(area.top())) + area.left() * bytes;
+        const uchar* from =
+            picture.constScanLine(area.top() - at.y()) + (area.left() - at.x()) * bytes;
+        for (int row = 0; row < area.height(); ++row)
+            std::memcpy(to + row * toStride, from + row * fromStride,
+                        static_cast<std::size_t>(area.width() * bytes));
+    };
+    if (clip.isEmpty())
+        copy(box);
+    else
+        for (const QRect& part : clip) copy(part);
+}
+
+// The smallest rectangle holding every pixel of a picture that differs from its top left one
+// (the background filled, left there by the room around the glyphs).
+QRect Ink(const QImage& picture) {
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    const bool words = picture.depth() == 32;
+    const quint32 blankWord = words ? *reinterpret_cast<const quint32*>(picture.constBits()) : 0;
+    const QRgb blank = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (words ? row[x] != blankWord : picture.pixel(x, y) != blank) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 }  // namespace
 
 QString EditControl::ToQString(std::string_view bytes) {
@@ -139,7 +192,10 @@ std::string EditControl::FromQString(const QString& text) {
 }
 
 EditControl::EditControl(QWidget* parent)
-    : QAbstractScrollArea(parent), sync_(new FramePacedCall(this, [this] { Sync(); })) {
+    : QAbstractScrollArea(parent),
+      pieces_(kPictureBytes),
+      seen_(kSeenBytes),
+      sync_(new FramePacedCall(this, [this] { Sync(); })) {
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     setFocusPolicy(Qt::StrongFocus);
@@ -175,6 +231,17 @@ void EditControl::FontChanged() {
     tabWidth_ = 8 * metrics.averageCharWidth();
     lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
     ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
+    // A pixel of room either side for the glyph's fraction of a pixel and its smoothing.
+    for (std::size_t b = 0; b < 256; ++b) {
+        const QRectF ink = glyphs_[b] != 0 ? rawFont_.boundingRect(glyphs_[b]) : QRectF();
+        inkLeft_[b] = std::floor(ink.left()) - 1;
+        inkRight_[b] = std::ceil(ink.right()) + 1;
+        outOfRow_[b] = !ink.isEmpty() && (ascent_ + std::floor(ink.top()) < 0 ||
+                                          ascent_ + std::ceil(ink.bottom()) > lineHeight_);
+        belowRow_[b] = !ink.isEmpty() && ascent_ + std::ceil(ink.bottom()) > lineHeight_;
+    }
+    pieces_.clear();
+    seen_.clear();
     layoutStale_ = widestStale_ = true;
 }
 
@@ -628,26 +695,6 @@ void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
         return origin.x() + Width(row.text.substr(static_cast<std::size_t>(row.begin),
                                                   static_cast<std::size_t>(position - from)));
     };
-    auto draw = [&] {
-        qreal x = 0;
-        int runStart = row.begin;
-        qreal runX = 0;
-        for (int i = row.begin; i <= row.end; ++i) {
-            const bool tab = i < row.end && row.text[static_cast<std::size_t>(i)] == '\t';
-            if (i == row.end || tab) {
-                if (i > runStart)
-                    DrawRun(painter,
-                            row.text.substr(static_cast<std::size_t>(runStart),
-                                            static_cast<std::size_t>(i - runStart)),
-                            origin.x() + runX, y + ascent_);
-                runStart = i + 1;
-            }
-            if (i < row.end) {
-                x += Advance(static_cast<unsigned char>(row.text[static_cast<std::size_t>(i)]), x);
-                if (tab) runX = x;
-            }
-        }
-    };
     const QPalette& colours = palette();
     if (selFrom < selTo) {
         const QRectF selected(QPointF(xOf(selFrom), y), QPointF(xOf(selTo), y + lineHeight_));
@@ -655,14 +702,196 @@ void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
         painter.save();
         painter.setClipRegion(QRegion(viewport()->rect()) - QRegion(selected.toAlignedRect()));
         painter.setPen(colours.color(QPalette::Text));
-        draw();
+        DrawRowRuns(painter, row, y);
         painter.setClipRect(selected);
         painter.setPen(colours.color(QPalette::HighlightedText));
-        draw();
+        DrawRowRuns(painter, row, y);
         painter.restore();
     } else {
         painter.setPen(colours.color(QPalette::Text));
-        draw();
+        DrawRowPieces(painter, row, y);
+    }
+}
+
+void EditControl::DrawRowRuns(QPainter& painter, const Row& row, int y) const {
+    const QPoint origin = TextOrigin();
+    qreal x = 0;
+    int runStart = row.begin;
+    qreal runX = 0;
+    bool reaches = false;
+    for (int i = row.begin; i <= row.end; ++i) {
+        const bool tab = i < row.end && row.text[static_cast<std::size_t>(i)] == '\t';
+        if (i == row.end || tab) {
+            if (i > runStart)
+                DrawRun(painter,
+                        row.text.substr(static_cast<std::size_t>(runStart),
+                                        static_cast<std::size_t>(i - runStart)),
+                        origin.x() + runX, y + ascent_);
+            runStart = i + 1;
+        }
+        if (i < row.end) {
+            reaches = reaches ||
+                      belowRow_[static_cast<unsigned char>(row.text[static_cast<std::size_t>(i)])];
+            x += Advance(static_cast<unsigned char>(row.text[static_cast<std::size_t>(i)]), x);
+            if (tab) runX = x;
+        }
+    }
+    reachBelow_.clear();
+    if (reaches)
+        reachBelow_.emplace_back(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    reachTop_ = y + lineHeight_;
+}
+
+void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+    const QBrush& background = viewport()->palette().brush(viewport()->backgroundRole());
+    const QTransform& toDevice = painter.deviceTransform();
+    if (device == nullptr || engine->type() != QPaintEngine::Raster ||
+        device->devType() != QInternal::Image || toDevice.type() > QTransform::TxTranslate ||
+        toDevice.dx() != std::floor(toDevice.dx()) || toDevice.dy() != std::floor(toDevice.dy()) ||
+        background.style() != Qt::SolidPattern || background.color().alpha() != 255 ||
+        painter.opacity() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return DrawRowRuns(painter, row, y);
+    const QImage& target = *static_cast<const QImage*>(device);
+    // Without a clip of the painter's own, an opaque picture is copied into the image's memory
+    // as the raster engine would blend it, within the region being painted.
+    const bool direct = !painter.hasClipping() && target.depth() == 32;
+    const QRegion clip = direct ? engine->systemClip() : QRegion();
+    const int dx = static_cast<int>(toDevice.dx());
+    const int dy = static_cast<int>(toDevice.dy());
+    std::vector<std::pair<int, int>> above;  // where the row above reaches into this one
+    if (reachTop_ == y) above.swap(reachBelow_);
+    // Each byte's pen position, as the runs place them.
+    struct Glyph {
+        unsigned char byte;
+        qreal x;
+    };
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(static_cast<std::size_t>(row.end - row.begin));
+    const QPoint origin = TextOrigin();
+    qreal x = 0;
+    qreal runX = origin.x();
+    qreal at = 0;
+    for (int i = row.begin; i < row.end; ++i) {
+        const auto b = static_cast<unsigned char>(row.text[static_cast<std::size_t>(i)]);
+        if (glyphs_[b] == 0 && b != '\t') return DrawRowRuns(painter, row, y);
+        glyphs.push_back({b, runX + at});
+        x += Advance(b, x);
+        at += advances_[b];
+        if (b == '\t') {
+            runX = origin.x() + x;
+            at = 0;
+        }
+    }
+    const QColor pen = painter.pen().color();
+    auto drawGlyphs = [&](QPainter& onto, std::size_t from, std::size_t to, qreal dx,
+                          int baseline) {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        for (std::size_t g = from; g < to; ++g) {
+            if (glyphs[g].byte == '\t') continue;
+            indexes.push_back(glyphs_[glyphs[g].byte]);
+            positions.push_back(QPointF(glyphs[g].x - dx, 0));
+        }
+        QGlyphRun run;
+        run.setRawFont(rawFont_);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        onto.drawGlyphRun(QPointF(0, baseline), run);
+    };
+    // The pieces and their boxes.
+    struct Piece {
+        std::size_t from, to;
+        int left, right;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(glyphs.size());
+    auto blank = [&](std::size_t k) { return glyphs[k].byte == ' ' || glyphs[k].byte == '\t'; };
+    for (std::size_t g = 0; g < glyphs.size();) {
+        while (g < glyphs.size() && blank(g)) ++g;
+        if (g == glyphs.size()) break;
+        // A piece ends before a blank or a tab.
+        std::size_t end = g + 1;
+        while (end < glyphs.size() && !blank(end)) ++end;
+        qreal left = std::numeric_limits<qreal>::max();
+        qreal right = std::numeric_limits<qreal>::lowest();
+        for (std::size_t k = g; k < end; ++k) {
+            if (blank(k)) continue;
+            left = std::min(left, std::floor(glyphs[k].x) + inkLeft_[glyphs[k].byte]);
+            right = std::max(right, std::ceil(glyphs[k].x) + inkRight_[glyphs[k].byte]);
+        }
+        Piece piece{g, end, static_cast<int>(left), static_cast<int>(right)};
+        if (!pieces.empty() && piece.left < pieces.back().right) {
+            // Pieces whose boxes meet are one, unless a tab lies between them.
+            Piece& last = pieces.back();
+            for (std::size_t k = last.to; k < piece.from; ++k)
+                if (glyphs[k].byte == '\t') return DrawRowRuns(painter, row, y);
+            last = {last.from, piece.to, std::min(last.left, piece.left),
+                    std::max(last.right, piece.right)};
+        } else {
+            pieces.push_back(piece);
+        }
+        g = end;
+    }
+    reachBelow_.clear();
+    reachTop_ = y + lineHeight_;
+    for (const Glyph& glyph : glyphs)
+        if (belowRow_[glyph.byte])
+            reachBelow_.emplace_back(static_cast<int>(std::floor(glyph.x) + inkLeft_[glyph.byte]),
+                                     static_cast<int>(std::ceil(glyph.x) + inkRight_[glyph.byte]));
+    // A piece that reaches past its row, or is reached by the row above, is drawn glyph by glyph.
+    auto own = [&](const Piece& piece) {
+        for (std::size_t k = piece.from; k < piece.to; ++k)
+            if (outOfRow_[glyphs[k].byte]) return false;
+        return std::none_of(above.begin(), above.end(), [&](const std::pair<int, int>& reach) {
+            return reach.first < piece.right && piece.left < reach.second;
+        });
+    };
+    const QRgb colours[2] = {pen.rgba(), background.color().rgba()};
+    for (const Piece& piece : pieces) {
+        if (!own(piece)) {
+            drawGlyphs(painter, piece.from, piece.to, 0, y + ascent_);
+            continue;
+        }
+        // The key: the bytes, the offset, the colours and the format, made in one allocation.
+        const std::size_t length = piece.to - piece.from;
+        const qreal offset = glyphs[piece.from].x - piece.left;
+        const char format = static_cast<char>(target.format());
+        QByteArray key(static_cast<qsizetype>(length + sizeof offset + sizeof colours + 1),
+                       Qt::Uninitialized);
+        char* into = key.data();
+        std::memcpy(into, row.text.data() + row.begin + piece.from, length);
+        std::memcpy(into += length, &offset, sizeof offset);
+        std::memcpy(into += sizeof offset, colours, sizeof colours);
+        into[sizeof colours] = format;
+        const Picture* picture = pieces_.object(key);
+        if (picture == nullptr && seen_.remove(key)) {
+            QImage made(piece.right - piece.left, lineHeight_, target.format());
+            made.setColorSpace(target.colorSpace());
+            made.fill(background.color());
+            QPainter onto(&made);
+            onto.setRenderHints(painter.renderHints());
+            onto.setPen(painter.pen());
+            drawGlyphs(onto, piece.from, piece.to, piece.left, ascent_);
+            onto.end();
+            // Only the pixels the glyphs changed are kept: the rest is the background filled.
+            const QRect ink = Ink(made);
+            auto* kept = new Picture{ink.isEmpty() ? QImage() : made.copy(ink), ink.topLeft()};
+            const qsizetype cost = kEntryBytes + key.size() + kept->image.sizeInBytes();
+            pieces_.insert(key, kept, cost);
+            picture = pieces_.object(key);
+        } else if (picture == nullptr) {
+            // Drawn once, its picture waits until it comes again.
+            seen_.insert(key, new bool(true), kEntryBytes + key.size());
+        }
+        if (picture != nullptr && picture->image.isNull()) continue;  // no pixel of its own
+        if (picture != nullptr && direct)
+            CopyOpaque(target, picture->image, picture->at + QPoint(piece.left + dx, y + dy), clip);
+        else if (picture != nullptr)
+            painter.drawImage(picture->at + QPoint(piece.left, y), picture->image);
+        else
+            drawGlyphs(painter, piece.from, piece.to, 0, y + ascent_);
     }
 }
 
@@ -680,6 +909,8 @@ void EditControl::paintEvent(QPaintEvent* event) {
                 QRect(part.left(), y, part.width(), std::min(kFillStrip, part.bottom() + 1 - y)),
                 background);
     painter.setFont(drawFont_);
+    reachBelow_.clear();
+    reachTop_ = std::numeric_limits<int>::min();
     const int top = verticalScrollBar()->value();
     const int bottom = std::min(viewport()->height(), area.bottom() + 1);
     const int first = top + std::max(0, (area.top() - kMarginY) / lineHeight_);

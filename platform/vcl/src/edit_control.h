@@ -9,7 +9,10 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QByteArray>
+#include <QCache>
 #include <QFont>
+#include <QImage>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QPointer>
@@ -138,6 +141,14 @@ class EditControl : public QAbstractScrollArea {
     void PaintRow(QPainter& painter, const Row& row, int y) const;
     // Draws bytes with their left edge at x and their baseline at y.
     void DrawRun(QPainter& painter, std::string_view bytes, qreal x, qreal y) const;
+    // Draws a row's text in the pen's colour, its runs split at tabs.
+    void DrawRowRuns(QPainter& painter, const Row& row, int y) const;
+    // Draws an unselected row's text piece by piece, the pieces parted by blanks (those whose
+    // boxes meet are one): a piece drawn before at the same fraction of a pixel is copied from a
+    // picture of it, made the second time it is drawn. The picture holds the same pixels the
+    // glyphs give (its box holds all their pixels and no other glyph's), so the copy looks the
+    // same; into a raster image it is copied row by row, within the region being painted.
+    void DrawRowPieces(QPainter& painter, const Row& row, int y) const;
     void MoveTo(int position, bool extend);
     // Every change of the selection by a move or a select goes through here.
     void SetSelection(int anchor, int position);
@@ -175,7 +186,23 @@ class EditControl : public QAbstractScrollArea {
     // The draw font's glyph of each byte, 0 where the font has none (drawn as text then).
     QRawFont rawFont_;
     std::array<quint32, 256> glyphs_{};
-    qreal wrapWidth_ = -1;  // -1 without wrapping
+    // Each glyph's pixels around its pen position, in whole pixels either side.
+    std::array<qreal, 256> inkLeft_{};
+    std::array<qreal, 256> inkRight_{};
+    // Whether a glyph's pixels reach past its row's height, and below it.
+    std::array<bool, 256> outOfRow_{};
+    std::array<bool, 256> belowRow_{};
+    // Where the row painted last reaches into the row below it, and that row's top.
+    mutable std::vector<std::pair<int, int>> reachBelow_;
+    mutable int reachTop_ = 0;
+    // A piece's picture, cut to the pixels its glyphs changed, and where that lies in its box.
+    struct Picture {
+        QImage image;
+        QPoint at;
+    };
+    mutable QCache<QByteArray, Picture> pieces_;  // pictures of pieces drawn more than once
+    mutable QCache<QByteArray, bool> seen_;       // pieces drawn once
+    qreal wrapWidth_ = -1;                        // -1 without wrapping
     bool layoutStale_ = true;
     qreal widest_ = 0;
     bool widestStale_ = true;

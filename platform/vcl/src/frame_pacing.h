@@ -1,27 +1,39 @@
 // Work paced to the screen's frames: repaints and the flush of waiting memo lines run at most
 // once per frame however often the program changes what is shown. Main thread only.
+//
+// The frames are one clock's for the whole thread, so the calls due in a frame run together in
+// one pass of the loop: the flushes first, then the windows' repaints, which paint what the
+// flushes changed. A call waiting for the next frame runs in the first wake-up of the loop in
+// that frame (a timer's, an input event's), and the loop wakes for it alone only when nothing
+// else has woken it late into that frame.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
+#include <QPointer>
 #include <functional>
 
 class QWidget;
 
-// Calls fn on a pass of the message loop after Request(), at the earliest one screen frame
-// after its last call; requests in between are one call.
+namespace frame_pacing_detail {
+class FrameClock;
+}
+
+// Calls fn on a pass of the message loop after Request(): in the current frame when it has not
+// been called in it, otherwise in the next; requests in between are one call.
 class FramePacedCall : public QObject {
   public:
-    FramePacedCall(QObject* parent, std::function<void()> fn);
+    // A call that repaints runs after the other calls due in its frame.
+    FramePacedCall(QObject* parent, std::function<void()> fn, bool repaints = false);
+    ~FramePacedCall() override;
     void Request();
-    // Whether a frame has passed since the last call; when so, counts as a call now.
-    bool TakeFrame();
 
   private:
+    friend class frame_pacing_detail::FrameClock;
     std::function<void()> fn_;
-    QTimer timer_;
-    QElapsedTimer last_;
+    bool repaints_;
+    bool waiting_ = false;
+    qint64 lastFrame_ = -1;  // the frame of the last call
+    QPointer<frame_pacing_detail::FrameClock> clock_;
 };
 
 // Lets a window repaint at most once per screen frame; changes in between are painted together.

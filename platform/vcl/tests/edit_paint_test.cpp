@@ -112,6 +112,54 @@ TEST_F(EditPaintTest, ARowLooksAsTheTextLayoutDrawsIt) {
     EXPECT_EQ(shown, expected);
 }
 
+// Rows shown again are copied from pictures of their pieces, made the second time a piece is
+// drawn: the copies look as the glyphs drawn one by one, pieces at every fraction of a pixel,
+// under and over glyphs that reach into the next row, beside tabs, Cyrillic and signs alike.
+TEST_F(EditPaintTest, RowsCopiedFromPicturesOfTheirPiecesLookAsTheirGlyphs) {
+    std::string text;
+    const char* const pieces[] = {"[128]", "ON", "gjp_y", "\xCF\xF0\xEE\xF1", "$3F9", "DCD"};
+    for (int i = 0; i < 60; ++i) {
+        text += std::string(static_cast<std::size_t>(i % 7), 'i');
+        for (int k = 0; k < 6; ++k) text += std::string("  ") + pieces[(i + k) % 6];
+        text += i % 5 == 0 ? "\tQq  [128]\n" : " 1 0 1 1\n";
+    }
+    edit->Replace(0, edit->Length(), text, false);
+    edit->clearFocus();  // no caret
+    QApplication::processEvents();
+    auto shown = [&] {
+        return edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage glyphs = shown();  // every piece drawn the first time
+    shown();                        // the pictures made
+    EXPECT_EQ(shown(), glyphs);     // and copied
+}
+
+// A repaint of part of the view copies the pictures of its pieces only inside that part: the
+// pixels around it stay as they were, those inside are the full view's.
+TEST_F(EditPaintTest, PicturesOfPiecesAreCopiedOnlyIntoTheRegionRepainted) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "  [128]  ON  >  DCD  $3F9  gjp_y\n";
+    edit->Replace(0, edit->Length(), text, false);
+    edit->clearFocus();
+    QWidget* view = edit->viewport();
+    const QRegion part = QRegion(37, 5, 23, 30) + QRegion(90, 60, 41, 9);
+    auto render = [&](const QRegion& region) {
+        QImage image(view->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        view->render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage full = render(QRegion(view->rect()));
+    render(part);  // the pieces seen twice: their pictures made
+    const QImage shown = render(part);
+    int wrong = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            wrong += shown.pixel(x, y) !=
+                     (part.contains(QPoint(x, y)) ? full.pixel(x, y) : QColor(Qt::magenta).rgb());
+    EXPECT_EQ(wrong, 0);
+}
+
 // The largest difference of one colour channel between two pictures of one size.
 int ChannelDifference(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_ARGB32);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -78,6 +80,46 @@ TEST_F(MemoTest, ALogGrowingOnEveryPassRepaintsAtMostOncePerScreenFrame) {
     ASSERT_EQ(log->Lines()->Count(), kLines);
     for (int i = 0; i < kLines; i += 37) EXPECT_EQ(log->Lines()->Get(i), "line " + IntToStr(i));
     EXPECT_EQ(log->Lines()->Get(kLines - 1), "line " + IntToStr(kLines - 1));
+}
+
+// A log and an edit changing on every tick of a 10 ms timer repaint once per screen frame, and
+// the frames' flushes and repaints ride on the ticks' wake-ups: the loop sleeps about once a
+// tick, not once a tick and once or twice a frame.
+TEST_F(MemoTest, ChangesOnEveryTickRepaintOncePerFrameInTheTicksWakeUps) {
+    auto* edit = static_cast<QAbstractScrollArea*>(log->Widget());
+    log->SetBounds(0, 0, 300, 200);
+    auto* value = new TEdit(form);
+    value->SetParent(form);
+    value->SetBounds(0, 210, 100, 24);
+    Application->ProcessMessages();
+    PaintCounter counter(edit->viewport());
+    int ticks = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        log->Lines()->Add("line " + IntToStr(ticks));
+        value->SetText(IntToStr(ticks));
+    });
+    auto sleeps = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    };
+    QEventLoop loop;
+    QTimer::singleShot(600, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    const long before = sleeps();
+    clock.start();
+    tick.start(10);
+    loop.exec();
+    const long slept = sleeps() - before;
+    const double rate = QGuiApplication::primaryScreen()->refreshRate();
+    const double frames = double(clock.nsecsElapsed()) * (rate >= 1 ? rate : 60) / 1e9;
+    ASSERT_GT(ticks, 20);
+    EXPECT_LE(counter.paints, frames + 2);
+    EXPECT_GE(counter.paints, std::min<double>(ticks, frames) * 0.7);
+    EXPECT_LE(slept, ticks * 1.25 + 5) << ticks << " ticks, " << counter.paints << " paints";
 }
 
 // A scroll inside the window's paint moves pixels the window is painting, and parts of it stay

@@ -16,7 +16,7 @@ void pass_break(Uart16550& to, const LineOutputs& from) {
     if (!from.brk) return;
     Frame frame;
     frame.is_break = true;
-    to.send_to_receiver_locked(frame);
+    to.send_to_receiver_locked({&frame, 1});
 }
 
 }  // namespace hw

@@ -198,6 +198,7 @@ void PtyLine::read_loop() {
     pthread_setname_np(pthread_self(), "pty line");
     pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
     std::uint8_t buffer[kReadSize];
+    Frame frames[kReadSize];
     for (;;) {
         std::size_t room = sizeof buffer;
         timespec nap{};
@@ -223,13 +224,11 @@ void PtyLine::read_loop() {
         if (!(fds[1].revents & POLLIN)) continue;
         const ssize_t n = ::read(master_, buffer, room);
         if (n <= 0) continue;
+        const auto count = static_cast<std::size_t>(n);
+        for (std::size_t i = 0; i < count; ++i) frames[i] = Frame{buffer[i]};
         Bus::Lock lock(bus_);
         if (!uart_) continue;
-        for (ssize_t i = 0; i < n; ++i) {
-            Frame frame;
-            frame.data = buffer[i];
-            uart_->send_to_receiver_locked(frame);
-        }
+        uart_->send_to_receiver_locked({frames, count});  // the bytes of one read go back to back
     }
 }
 

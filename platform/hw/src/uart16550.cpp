@@ -293,15 +293,16 @@ void Uart16550::receive_locked(const Frame& frame) {
     take_frame(frame);
 }
 
-void Uart16550::send_to_receiver(const Frame& frame) {
+void Uart16550::send_to_receiver(std::span<const Frame> frames) {
     Bus::Lock lock(bus_);
-    send_to_receiver_locked(frame);
+    send_to_receiver_locked(frames);
 }
 
-void Uart16550::send_to_receiver_locked(const Frame& frame) {
+void Uart16550::send_to_receiver_locked(std::span<const Frame> frames) {
     Present present(*this);
+    if (frames.empty()) return;
     if (incoming_.empty()) incoming_due_ = now() + frame_time_locked();
-    incoming_.push_back(frame);
+    incoming_.insert(incoming_.end(), frames.begin(), frames.end());
 }
 
 std::size_t Uart16550::frames_on_the_way() const {

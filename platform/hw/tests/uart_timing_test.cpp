@@ -251,6 +251,38 @@ TEST_F(UartLateClock, AServicePutOffFindsTheChipAsAtTheRise) {
     EXPECT_FALSE(driver.overrun);
 }
 
+// A clock that has moved on a millisecond each time it is read again, and whose wakes never
+// come: a sender that is slow, or loses the processor, while it hands its frames over.
+class CrawlingClock final : public hw::Clock {
+  public:
+    hw::Time now() const override { return now_ += std::chrono::milliseconds(1); }
+    void schedule(hw::Time, Callback) override {}
+    void sleep_for(hw::Duration d) override { now_ += d; }
+
+  private:
+    mutable hw::Time now_{0};
+};
+
+// Bytes handed over together go back to back however slow the sender is, so they reach the
+// trigger level together and one interrupt serves them all; no character timeout splits them.
+TEST(UartSlowSender, BytesHandedOverTogetherComeInOneInterrupt) {
+    CrawlingClock clock;
+    hw::Bus bus(clock);
+    hw::Uart16550 uart(bus, kBase);
+    auto line = hw::TestLine::attach_to(uart);
+    Driver driver(bus);
+    StartDriver(bus, uart, driver);
+    std::vector<std::string> services;  // what each interrupt's service took
+    uart.set_interrupt_handler([&] {
+        const std::size_t before = driver.received().size();
+        driver.service();
+        services.push_back(driver.received().substr(before));
+    });
+    line->inject("12345678");
+    In(bus, hw::kLsr);  // as the register view reads it, after the last frame
+    EXPECT_EQ(services, std::vector<std::string>{"12345678"});
+}
+
 // Real time and real threads: the register view reads status registers from two threads while
 // the driver, on whichever thread meets the interrupt, empties the receiver.
 TEST(UartUnderLoad, NothingLostOrReorderedWhileOthersRead) {

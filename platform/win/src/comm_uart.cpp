@@ -179,6 +179,10 @@ class UartPort final : public CommPort, public std::enable_shared_from_this<Uart
 
     void OutputQueued() override {
         Locked bus(*this);
+        // An interrupt that has risen but whose service has not run yet (the thread that met it
+        // is late) is served first, so that the bytes go as the line has said: an XOFF that came
+        // before them holds them.
+        Service();
         Transmit();
     }
 

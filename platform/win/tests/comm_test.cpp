@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -437,6 +438,43 @@ TEST_F(SimulatedPort, SoftwareFlowControlBothWays) {
     ASSERT_TRUE(eventually([&] { return line->sent() == "\x13"; }));
     read_all();
     EXPECT_TRUE(eventually([&] { return line->sent() == "\x13\x11"; }));
+}
+
+// Keeps the clock's thread in a callback of its own until released: every wake of the chip comes
+// late, and its interrupts are met by whichever thread touches it next.
+class StalledClock {
+  public:
+    StalledClock() {
+        hw::Clock& clock = hw::default_pc().clock();
+        clock.schedule(clock.now(), [gate = opened_.get_future().share()] { gate.wait(); });
+    }
+    ~StalledClock() { opened_.set_value(); }
+    StalledClock(const StalledClock&) = delete;
+    StalledClock& operator=(const StalledClock&) = delete;
+
+  private:
+    std::promise<void> opened_;
+};
+
+TEST_F(SimulatedPort, XoffServedLateStillHoldsTheWriteAfterIt) {
+    set_state([](DCB& dcb) { dcb.Flags = dcb::fBinary | dcb::fOutX; });
+    Overlapped o;
+    DWORD n = 0;
+    {
+        StalledClock late;
+        line->inject({0x13});
+        // The XOFF and its character timeout fall due; the write is the first to touch the chip.
+        std::this_thread::sleep_for(1ms);
+        WriteFile(port, "out", 3, &n, &o.ov);
+        COMSTAT stat{};
+        EXPECT_TRUE(ClearCommError(port, nullptr, &stat));
+        EXPECT_TRUE(stat.fXoffHold);
+        EXPECT_EQ(stat.cbOutQue, 3u) << "nothing went past the XOFF";
+    }
+    EXPECT_FALSE(o.signalled(20));
+    line->inject({0x11});
+    ASSERT_TRUE(o.signalled());
+    EXPECT_TRUE(eventually([&] { return line->sent() == "out"; }));
 }
 
 TEST_F(SimulatedPort, EscapesDriveTheModemLinesAndBreak) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "hw/bus.h"
 
@@ -106,9 +107,10 @@ class Uart16550 final : public Device {
     void receive(const Frame& frame);
     void receive_locked(const Frame& frame);
     // Frames sent towards the receiver: each arrives one frame time after the one before it
-    // (the first one frame time from now, or after the frame still on its way).
-    void send_to_receiver(const Frame& frame);
-    void send_to_receiver_locked(const Frame& frame);
+    // (the first one frame time from now, or after the frame still on its way). The frames of one
+    // call go back to back however long the caller takes to hand them over.
+    void send_to_receiver(std::span<const Frame> frames);
+    void send_to_receiver_locked(std::span<const Frame> frames);
     std::size_t frames_on_the_way() const;
     std::size_t frames_on_the_way_locked() const;
     void set_modem_inputs(const ModemInputs& inputs);

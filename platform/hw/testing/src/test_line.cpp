@@ -29,27 +29,24 @@ Uart16550& TestLine::uart() const {
 }
 
 void TestLine::inject_frame(const Frame& frame) {
-    uart().send_to_receiver(frame);
+    uart().send_to_receiver({&frame, 1});
+}
+
+// Handed over in one call, so that they go back to back however slow this thread is.
+template <class Bytes>
+static void inject_bytes(Uart16550& to, const Bytes& bytes) {
+    std::vector<Frame> frames;
+    frames.reserve(bytes.size());
+    for (auto b : bytes) frames.push_back(Frame{static_cast<std::uint8_t>(b)});
+    to.send_to_receiver(frames);
 }
 
 void TestLine::inject(std::string_view bytes) {
-    Uart16550& to = uart();
-    Bus::Lock lock(to.bus());
-    for (char c : bytes) {
-        Frame frame;
-        frame.data = static_cast<std::uint8_t>(c);
-        to.send_to_receiver_locked(frame);
-    }
+    inject_bytes(uart(), bytes);
 }
 
 void TestLine::inject(std::initializer_list<std::uint8_t> bytes) {
-    Uart16550& to = uart();
-    Bus::Lock lock(to.bus());
-    for (std::uint8_t b : bytes) {
-        Frame frame;
-        frame.data = b;
-        to.send_to_receiver_locked(frame);
-    }
+    inject_bytes(uart(), bytes);
 }
 
 void TestLine::inject_parity_error(std::uint8_t data) {

@@ -241,6 +241,7 @@ class EditLine : public QLineEdit {
             return DrawItself(event);
         const qreal ratio = devicePixelRatioF();
         const QString key = PictureKey(*text, ratio);
+        if (key.isEmpty()) return DrawItself(event);
         QPixmap picture;
         if (QPixmapCache::find(key, &picture)) {
             if (picture.width() == 1) return DrawItself(event);
@@ -277,7 +278,8 @@ class EditLine : public QLineEdit {
             QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
         QLineEdit::paintEvent(event);
     }
-    // Everything the line edit's drawing of the text depends on.
+    // Everything the line edit's drawing of the text depends on; empty where a brush is not a
+    // plain colour.
     QString PictureKey(const String& text, qreal ratio) const {
         QStyleOptionFrame option;
         initStyleOption(&option);
@@ -293,13 +295,22 @@ class EditLine : public QLineEdit {
                                   margins.top(),
                                   margins.right(),
                                   margins.bottom(),
-                                  palette().cacheKey(),
                                   qint64(reinterpret_cast<quintptr>(style())),
                                   std::bit_cast<qint64>(ratio)};
         if (fontKey_.isEmpty()) fontKey_ = font().key();
         QString key = QStringLiteral("kit-edit-text:");
         constexpr auto bytes = sizeof numbers;
         key.append(reinterpret_cast<const QChar*>(numbers), bytes / sizeof(QChar));
+        // The colours, not the palette's serial number: edits that look alike share pictures,
+        // and so do the edits of a form made again.
+        const QPalette& colors = palette();
+        const QPalette::ColorGroup group = colors.currentColorGroup();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const QBrush& brush = colors.brush(group, QPalette::ColorRole(role));
+            if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return {};
+            const QRgba64 rgba = brush.color().rgba64();
+            key.append(reinterpret_cast<const QChar*>(&rgba), sizeof rgba / sizeof(QChar));
+        }
         key.append(fontKey_).append(QChar(0)).append(ToQ(text));
         return key;
     }

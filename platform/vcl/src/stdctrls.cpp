@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStyleOption>
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <functional>
 
@@ -212,35 +213,134 @@ bool LeavesTextAlone(const QEvent* event) {
 }
 
 // A TEdit's widget: a line edit that takes a waiting text before anything that uses its own.
+//
+// While a text waits, the paint is a picture of what the line edit draws for that text and
+// look, kept in the application's pixmap cache: a display that shows a value it showed before
+// neither lays the text out nor draws it. A text that needs scrolling to be seen is drawn as
+// the line edit draws it, since where it scrolls to depends on what came before.
 class EditLine : public QLineEdit {
   public:
-    explicit EditLine(std::function<bool()> handOver) : handOver_(std::move(handOver)) {}
+    EditLine(std::function<bool()> handOver, std::function<const String*()> waiting)
+        : handOver_(std::move(handOver)), waiting_(std::move(waiting)) {}
     // The edit goes: nothing waits any more.
     void Forget() {
         handOver_ = [] { return false; };
+        waiting_ = [] { return static_cast<const String*>(nullptr); };
     }
 
   protected:
     bool event(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) fontKey_.clear();
         if (event->type() != QEvent::Paint && !LeavesTextAlone(event)) handOver_();
         return QLineEdit::event(event);
     }
     void paintEvent(QPaintEvent* event) override {
+        if (rendering_) return QLineEdit::paintEvent(event);
+        const String* text = waiting_();
+        if (text == nullptr || !isReadOnly() || hasFocus() || !placeholderText().isEmpty())
+            return DrawItself(event);
+        const qreal ratio = devicePixelRatioF();
+        const QString key = PictureKey(*text, ratio);
+        if (key.isEmpty()) return DrawItself(event);
+        QPixmap picture;
+        if (QPixmapCache::find(key, &picture)) {
+            if (picture.width() == 1) return DrawItself(event);
+            QPainter(this).drawPixmap(0, 0, picture);
+            return;
+        }
+        handOver_();
+        if (event->region().contains(rect()))
+            QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
+        if (!Fits()) {
+            QPixmapCache::insert(key, QPixmap(1, 1));  // no picture: a real one is wider
+            return QLineEdit::paintEvent(event);
+        }
+        // The painter comes first: the render takes the widget's way to the screen with it.
+        QPainter painter(this);
+        picture = QPixmap(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        // Qt takes a render in a paint for a recursive repaint; this paint has drawn nothing.
+        rendering_ = true;
+        setAttribute(Qt::WA_WState_InPaintEvent, false);
+        render(&picture);
+        setAttribute(Qt::WA_WState_InPaintEvent, true);
+        rendering_ = false;
+        QPixmapCache::insert(key, picture);
+        painter.drawPixmap(0, 0, picture);
+    }
+
+  private:
+    void DrawItself(QPaintEvent* event) {
         // The text given now asks for a repaint of its own, posted as this is a paint; when
         // this paint covers the whole edit it shows that text already.
         if (handOver_() && event->region().contains(rect()))
             QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
         QLineEdit::paintEvent(event);
     }
+    // Everything the line edit's drawing of the text depends on; empty where a brush is not a
+    // plain colour.
+    QString PictureKey(const String& text, qreal ratio) const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QMargins margins = textMargins();
+        const qint64 numbers[] = {width(),
+                                  height(),
+                                  int(option.state),
+                                  int(layoutDirection()),
+                                  int(alignment()),
+                                  int(echoMode()),
+                                  int(hasFrame()),
+                                  margins.left(),
+                                  margins.top(),
+                                  margins.right(),
+                                  margins.bottom(),
+                                  qint64(reinterpret_cast<quintptr>(style())),
+                                  std::bit_cast<qint64>(ratio)};
+        if (fontKey_.isEmpty()) fontKey_ = font().key();
+        QString key = QStringLiteral("kit-edit-text:");
+        constexpr auto bytes = sizeof numbers;
+        key.append(reinterpret_cast<const QChar*>(numbers), bytes / sizeof(QChar));
+        // The colours, not the palette's serial number: edits that look alike share pictures,
+        // and so do the edits of a form made again.
+        const QPalette& colors = palette();
+        const QPalette::ColorGroup group = colors.currentColorGroup();
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const QBrush& brush = colors.brush(group, QPalette::ColorRole(role));
+            if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return {};
+            const QRgba64 rgba = brush.color().rgba64();
+            key.append(reinterpret_cast<const QChar*>(&rgba), sizeof rgba / sizeof(QChar));
+        }
+        key.append(fontKey_).append(QChar(0)).append(ToQ(text));
+        return key;
+    }
+    // Whether the text the line edit holds is shown whole, without scrolling (with a pixel to
+    // spare either side for the rounding of its width).
+    bool Fits() const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect contents = style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                                   .marginsRemoved(textMargins());
+        const QFontMetricsF metrics(font());
+        const qreal bearings = std::max<qreal>(0, -metrics.minLeftBearing()) +
+                               std::max<qreal>(0, -metrics.minRightBearing());
+        constexpr int kMargin = 2;  // the line edit's own, either side
+        return metrics.horizontalAdvance(displayText()) + bearings + 1 + 2 <=
+               contents.width() - 2 * kMargin;
+    }
 
-  private:
     std::function<bool()> handOver_;
+    std::function<const String*()> waiting_;
+    mutable QString fontKey_;
+    bool rendering_ = false;
 };
 
 }  // namespace
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
-    auto* edit = new EditLine([this] { return HandOver(); });
+    auto* edit =
+        new EditLine([this] { return HandOver(); }, [this] { return waiting_ ? &text_ : nullptr; });
     edit->setStyle(EditStyle());
     edit->setMaxLength(INT_MAX);
     SetWidget(edit);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmapCache>
 #include <QScreen>
 
 #include "vcl/stdctrls.h"
@@ -19,6 +20,7 @@ class EditTextTest : public VclTest {
   protected:
     void SetUp() override {
         VclTest::SetUp();
+        QPixmapCache::clear();  // each test draws its own pictures
         form = NewForm();
         auto* entry = new TEdit(form);  // takes the form's focus, as a view's entry does
         entry->SetParent(form);
@@ -113,7 +115,10 @@ TEST_F(EditTextTest, AnEditShowsItsLastTextAsALineEditDrawsIt) {
             EXPECT_EQ(edit->Text(), c.read);
             Settle();
             EXPECT_EQ(Shown(), AsALineEditDraws(QString::fromUtf8(c.set))) << c.set;
+            edit->SelectAll();
+            EXPECT_EQ(edit->SelText(), c.read);
             EXPECT_EQ(Line()->text(), QString::fromUtf8(c.set));
+            Line()->deselect();
         }
     }
 }
@@ -157,6 +162,56 @@ TEST_F(EditTextTest, ATextNotYetPaintedIsTheOneSelectedAndCopied) {
         }
         Line()->deselect();
         Line()->clearFocus();
+    }
+}
+
+// A value shown again is drawn from the picture of its first showing, without laying the text
+// out; a new look or size takes a new picture, and each shows what a line edit draws.
+TEST_F(EditTextTest, AValueShownAgainIsDrawnFromItsPicture) {
+    int layouts = 0;
+    QObject::connect(Line(), &QLineEdit::textChanged, [&] { ++layouts; });
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int firstLayouts;
+    } cases[] = {
+        {"first", [] {}, 1},
+        {"again", [] {}, 0},
+        {"palette", [this] { edit->SetColor(clYellow); }, 1},
+        {"palette again", [] {}, 0},
+        {"size", [this] { edit->SetBounds(10, 10, 70, 23); }, 1},
+        {"size again", [] {}, 0},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        for (int round = 0; round < 2; ++round) {
+            edit->SetText("-");
+            Settle();
+            layouts = 0;
+            edit->SetText("$A5");
+            Settle();
+            EXPECT_EQ(layouts, round == 0 ? c.firstLayouts : 0) << c.what;
+            EXPECT_EQ(Shown(), AsALineEditDraws(QStringLiteral("$A5"))) << c.what;
+            EXPECT_EQ(edit->Text(), "$A5");
+        }
+    }
+}
+
+// A text too long for the edit is drawn as the line edit draws it, every time: where it scrolls
+// to depends on what the edit showed before.
+TEST_F(EditTextTest, ATextThatDoesNotFitIsLaidOutEachTime) {
+    int layouts = 0;
+    QObject::connect(Line(), &QLineEdit::textChanged, [&] { ++layouts; });
+    const char* const other = "1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0";
+    const QString text = QStringLiteral("0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1");
+    for (int round = 0; round < 2; ++round) {
+        edit->SetText(other);
+        Settle();
+        layouts = 0;
+        edit->SetText(text.toStdString());
+        Settle();
+        EXPECT_EQ(layouts, 1) << round;
+        EXPECT_EQ(Line()->text(), text);
     }
 }
 

@@ -71,7 +71,10 @@ class TStaticText : public TWinControl {
 // focus, a key, a call below that reads or moves the caret or the selection. A display the
 // program sets on every tick then lays its text out once a screen frame, not once a set. Text()
 // and OnChange are as at once: the set text is the edit's text from the call on. With
-// accessibility active, or a maximum length, a text goes to the widget at once.
+// accessibility active, or a maximum length, a text goes to the widget at once. While a text
+// waits, the edit is painted from a picture, kept in the application's pixmap cache, of what its
+// widget drew for that text, size, font, colours and state; a value shown again is neither laid
+// out nor drawn, unless it is too long to be shown whole.
 class TEdit : public TWinControl {
   public:
     explicit TEdit(TComponent* AOwner);

@@ -1,6 +1,6 @@
 // What idle quillet is measured against, and how: the processor time of stretches of the message
 // loop, the events and repaints it delivered, and two anchors that do the same in plain Qt (a
-// bare timer, and a minimal window with the register view's work). Main thread only.
+// bare timer, and a minimal window with the register view's work). Call from the main thread.
 #pragma once
 
 #include <QCoreApplication>
@@ -22,6 +22,7 @@
 namespace idle {
 
 using measure::ProcessSeconds;
+using measure::ThreadSeconds;
 
 // Counts the events the loop delivers on the main thread, and the repaints among them; a
 // repaint of a region at most one pixel wide (a caret's blink) is counted apart.
@@ -48,10 +49,13 @@ class EventCounter : public QObject {
     }
 };
 
-// What the process did in a stretch of the loop, per second of real time: its processor time
-// (all threads) as a share of one core, and the ticks, events and repaints of the main thread.
+// What the process did in a stretch of the loop, per second of real time: the processor time of
+// the main thread, and of the process's other threads, each as a share of one core; and the
+// ticks, events and repaints of the main thread.
 struct Stretch {
-    double share = 0;
+    double share = 0;       // the main thread
+    double otherShare = 0;  // every other thread of the process
+    double processShare() const { return share + otherShare; }
     double ticks = 0;
     double events = 0;
     double paints = 0;
@@ -60,8 +64,9 @@ struct Stretch {
 
 // What the process did in one or more measured stretches, summed.
 struct Totals {
-    double cpu = 0;   // seconds of processor time, all threads
-    double wall = 0;  // seconds of real time
+    double cpu = 0;      // seconds of processor time, all threads
+    double mainCpu = 0;  // of it, the main thread's
+    double wall = 0;     // seconds of real time
     long ticks = 0;
     long events = 0;
     long paints = 0;
@@ -71,7 +76,8 @@ struct Totals {
     Stretch PerSecond() const {
         Stretch s;
         if (wall <= 0) return s;
-        s.share = cpu / wall;
+        s.share = mainCpu / wall;
+        s.otherShare = (cpu - mainCpu) / wall;
         s.ticks = double(ticks) / wall;
         s.events = double(events) / wall;
         s.paints = double(paints) / wall;
@@ -85,6 +91,7 @@ struct Totals {
 inline void Measure(int fromMs, int toMs, const int* ticks, Totals& out) {
     struct Start {
         double cpu = 0;
+        double mainCpu = 0;
         std::chrono::steady_clock::time_point wall;
         int ticks = 0;
         std::unique_ptr<EventCounter> counter;
@@ -95,8 +102,10 @@ inline void Measure(int fromMs, int toMs, const int* ticks, Totals& out) {
         start->ticks = ticks ? *ticks : 0;
         start->wall = std::chrono::steady_clock::now();
         start->cpu = ProcessSeconds();
+        start->mainCpu = ThreadSeconds();
     });
     QTimer::singleShot(toMs, Qt::PreciseTimer, [start, ticks, &out] {
+        out.mainCpu += ThreadSeconds() - start->mainCpu;
         out.cpu += ProcessSeconds() - start->cpu;
         out.wall +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start->wall).count();

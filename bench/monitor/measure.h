@@ -1,5 +1,5 @@
-// What the monitor's benchmarks measure with: the process's processor time and context
-// switches, and rounds reported as their min, median and max.
+// What the monitor's benchmarks measure with: the processor time of the process and of the
+// calling thread, context switches, and rounds reported as their min, median and max.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,13 @@ namespace measure {
 inline double ProcessSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Processor time of the calling thread alone, in seconds.
+inline double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 

@@ -2,13 +2,22 @@
 // set; run_idle_bench runs it offscreen and under Xvfb with a window manager):
 // - one tick of the poll on steady registers, timed in a tight loop (101 requests through the
 //   port driver, no repaint: nothing changes);
-// - the processor time of the whole process (every thread) while idle quillet runs its loop,
-//   against a bare Qt timer of the same period and against a minimal Qt Widgets program doing
-//   the same work plainly; in each of five rounds the three take turns in one-second slices
-//   (five each, the order turning by one every slice, each program started afresh and settled
-//   before its slice), so a slow drift of the machine falls on all three alike; with the events
-//   and repaints per second of each;
-// - the processor time while the splash is up, against the same program idle after it.
+// - the processor time of the main thread while idle quillet runs its loop, against the main
+//   thread of a bare Qt timer of the same period and of a minimal Qt Widgets program doing the
+//   same work plainly; in each of five rounds the three take turns in one-second slices (five
+//   each, the order turning by one every slice, each program started afresh and settled before
+//   its slice), so a slow drift of the machine falls on all three alike; with the events and
+//   repaints per second of each. The three share one process, so threads a quillet session
+//   leaves behind (Qt's pools, the simulated PC's) run in the anchors' slices too: the share of
+//   the other threads is reported apart for each program, and the ratios of the whole process
+//   beside the main thread's;
+// - with IDLE_PROGRAM set to bare, minimal or quillet, the same benchmark runs that program
+//   alone, in five slices back to back, and reports its own figures (`cpu_percent` is its main
+//   thread, `process_cpu_percent` every thread); run_idle_bench starts the three at once, one
+//   process each, so that each round every program meets the same machine at the same moment,
+//   and divides quillet's figures by the anchors' of the same round;
+// - the processor time of the whole process while the splash is up, against the same program
+//   idle after it.
 #include <benchmark/benchmark.h>
 
 #include <QEventLoop>
@@ -16,8 +25,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "hw/pc.h"
@@ -116,13 +127,40 @@ void IdleQuillet(Totals& idle) {
 }
 
 // Idle quillet against the two anchors, the three in turns within each round: the processor
-// time of the whole process against each, and the events and repaints per second of each, over
-// the slices of each program together. Repaints of a region one pixel wide (a caret's blink)
-// are counted apart.
+// time of the main thread against each (`quillet_per_*`), of the whole process against each
+// (`*_process`), the other threads' share in each program's slices, and the events and repaints
+// per second of each, over the slices of each program together. Repaints of a region one pixel wide
+// (a caret's blink) are counted apart.
 void BM_IdleAgainstMinimalAndBare(benchmark::State& state) {
+    static constexpr const char* kNames[3] = {"bare", "minimal", "quillet"};
+    void (*const programs[3])(Totals&) = {BareTimer, MinimalProgram, IdleQuillet};
+    const char* const alone = std::getenv("IDLE_PROGRAM");
+    if (alone != nullptr) {
+        const auto* name =
+            std::find_if(std::begin(kNames), std::end(kNames),
+                         [alone](const char* n) { return std::strcmp(n, alone) == 0; });
+        if (name == std::end(kNames)) {
+            state.SkipWithError("IDLE_PROGRAM is not bare, minimal or quillet");
+            return;
+        }
+        for (auto _ : state) {
+            Application->Initialize();
+            Totals totals;
+            for (int slice = 0; slice < kSlices; ++slice) programs[name - kNames](totals);
+            const Stretch own = totals.PerSecond();
+            state.SetIterationTime(kSlices * kSliceEndMs / 1000.0);
+            state.counters["cpu_percent"] = 100 * own.share;
+            state.counters["process_cpu_percent"] = 100 * own.processShare();
+            state.counters["other_threads_cpu_percent"] = 100 * own.otherShare;
+            state.counters["ticks_per_s"] = own.ticks;
+            state.counters["events_per_s"] = own.events;
+            state.counters["paints_per_s"] = own.paints;
+            state.counters["paints_beside_caret_per_s"] = own.paintsBesideTheCaret;
+        }
+        return;
+    }
     for (auto _ : state) {
         Application->Initialize();  // the program's QApplication serves the anchors too
-        void (*const programs[3])(Totals&) = {BareTimer, MinimalProgram, IdleQuillet};
         Totals totals[3];
         for (int slice = 0; slice < kSlices; ++slice)
             for (int turn = 0; turn < 3; ++turn) {
@@ -133,11 +171,19 @@ void BM_IdleAgainstMinimalAndBare(benchmark::State& state) {
         const Stretch minimal = totals[1].PerSecond();
         const Stretch idle = totals[2].PerSecond();
         state.SetIterationTime(3 * kSlices * kSliceEndMs / 1000.0);
-        state.counters["quillet_per_minimal"] = minimal.share > 0 ? idle.share / minimal.share : 0;
-        state.counters["quillet_per_bare"] = bare.share > 0 ? idle.share / bare.share : 0;
+        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+        state.counters["quillet_per_minimal"] = ratio(idle.share, minimal.share);
+        state.counters["quillet_per_bare"] = ratio(idle.share, bare.share);
+        state.counters["quillet_per_minimal_process"] =
+            ratio(idle.processShare(), minimal.processShare());
+        state.counters["quillet_per_bare_process"] =
+            ratio(idle.processShare(), bare.processShare());
         state.counters["quillet_cpu_percent"] = 100 * idle.share;
         state.counters["minimal_cpu_percent"] = 100 * minimal.share;
         state.counters["bare_cpu_percent"] = 100 * bare.share;
+        state.counters["quillet_other_threads_cpu_percent"] = 100 * idle.otherShare;
+        state.counters["minimal_other_threads_cpu_percent"] = 100 * minimal.otherShare;
+        state.counters["bare_other_threads_cpu_percent"] = 100 * bare.otherShare;
         state.counters["quillet_ticks_per_s"] = idle.ticks;
         state.counters["minimal_ticks_per_s"] = minimal.ticks;
         state.counters["quillet_events_per_s"] = idle.events;
@@ -149,7 +195,7 @@ void BM_IdleAgainstMinimalAndBare(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleAgainstMinimalAndBare)->Apply([](benchmark::internal::Benchmark* b) {
-    measure::Rounds(b);
+    measure::Rounds(b, std::getenv("IDLE_PROGRAM") != nullptr ? 1 : 5);  // alone: one round
 });
 
 // quillet started as its program block starts it: the share while the splash is up (its first
@@ -176,9 +222,10 @@ void BM_SplashAgainstIdle(benchmark::State& state) {
         const Stretch splash = splashTotals.PerSecond();
         const Stretch idle = idleTotals.PerSecond();
         state.SetIterationTime(10);
-        state.counters["splash_cpu_percent"] = 100 * splash.share;
-        state.counters["idle_cpu_percent"] = 100 * idle.share;
-        state.counters["splash_per_idle"] = idle.share > 0 ? splash.share / idle.share : 0;
+        state.counters["splash_cpu_percent"] = 100 * splash.processShare();
+        state.counters["idle_cpu_percent"] = 100 * idle.processShare();
+        state.counters["splash_per_idle"] =
+            idle.processShare() > 0 ? splash.processShare() / idle.processShare() : 0;
         if (!splashUp) state.SkipWithError("the splash was not up while measured");
     }
 }

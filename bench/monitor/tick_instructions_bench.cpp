@@ -3,8 +3,9 @@
 // driver to the simulated UART, the 24 texts built and compared, the 17 lamps), against the
 // minimal program's tick (101 reads from an in-memory array, 32 texts built and compared). No
 // text changes in either, so neither repaints. Also quillet's tick with register +6 changing
-// before every tick, its repaints included. Run directly, it runs itself under valgrind and
-// prints the counts, the idle ratio and quillet's count per port request.
+// before every tick, its repaints included, counted after the register has shown each of its
+// 256 values once. Run directly, it runs itself under valgrind and prints the counts, the idle
+// ratio and quillet's count per port request.
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -29,6 +30,9 @@ namespace {
 constexpr int kTicks = 2000;
 constexpr int kWarmUp = 50;
 constexpr int kChangingTicks = 200;
+// One round of the register's 256 values before the count, so pictures kept of values shown
+// before are there, as they are for a register that keeps changing.
+constexpr int kChangingWarmUp = 256;
 constexpr double kQuilletRequests = 80 + 17;
 
 [[gnu::noinline]] void QuilletTicks(int n) {
@@ -82,7 +86,7 @@ int Count() {
             }
         }
     };
-    changingTicks(kWarmUp);
+    changingTicks(kChangingWarmUp);
     CALLGRIND_ZERO_STATS;
     CALLGRIND_TOGGLE_COLLECT;
     changingTicks(kChangingTicks);

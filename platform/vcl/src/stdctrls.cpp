@@ -248,9 +248,7 @@ class EditLine : public QLineEdit {
             QPainter(this).drawPixmap(0, 0, picture);
             return;
         }
-        handOver_();
-        if (event->region().contains(rect()))
-            QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
+        TakeWaitingText(event);
         if (!Fits()) {
             QPixmapCache::insert(key, QPixmap(1, 1));  // no picture: a real one is wider
             return QLineEdit::paintEvent(event);
@@ -272,11 +270,14 @@ class EditLine : public QLineEdit {
 
   private:
     void DrawItself(QPaintEvent* event) {
-        // The text given now asks for a repaint of its own, posted as this is a paint; when
-        // this paint covers the whole edit it shows that text already.
+        TakeWaitingText(event);
+        QLineEdit::paintEvent(event);
+    }
+    // The text given now asks for a repaint of its own, posted as this is a paint; when this
+    // paint covers the whole edit it shows that text already.
+    void TakeWaitingText(const QPaintEvent* event) {
         if (handOver_() && event->region().contains(rect()))
             QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
-        QLineEdit::paintEvent(event);
     }
     // Everything the line edit's drawing of the text depends on; empty where a brush is not a
     // plain colour.

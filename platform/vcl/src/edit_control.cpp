@@ -172,6 +172,16 @@ QRect Ink(const QImage& picture) {
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Draws glyphs of the font at their positions from a pen position.
+void DrawGlyphRun(QPainter& painter, const QRawFont& font, const QList<quint32>& glyphs,
+                  const QList<QPointF>& positions, QPointF at) {
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(at, run);
+}
+
 }  // namespace
 
 QString EditControl::ToQString(std::string_view bytes) {
@@ -678,11 +688,7 @@ void EditControl::DrawRun(QPainter& painter, std::string_view bytes, qreal x, qr
         positions.push_back(QPointF(at, 0));
         at += advances_[b];
     }
-    QGlyphRun run;
-    run.setRawFont(rawFont_);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(x, y), run);
+    DrawGlyphRun(painter, rawFont_, glyphs, positions, QPointF(x, y));
 }
 
 void EditControl::PaintRow(QPainter& painter, const Row& row, int y) const {
@@ -794,11 +800,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             indexes.push_back(glyphs_[glyphs[g].byte]);
             positions.push_back(QPointF(glyphs[g].x - dx, 0));
         }
-        QGlyphRun run;
-        run.setRawFont(rawFont_);
-        run.setGlyphIndexes(indexes);
-        run.setPositions(positions);
-        onto.drawGlyphRun(QPointF(0, baseline), run);
+        DrawGlyphRun(onto, rawFont_, indexes, positions, QPointF(0, baseline));
     };
     // The pieces and their boxes.
     struct Piece {

@@ -5,7 +5,9 @@
 //   over five seconds divided by the ticks, so the loop's repaints of the logs and the edits,
 //   the timers and the wake-ups are in it; on an empty log and on one of 200,000 lines; with
 //   the process's context switches (its wake-ups) per second and the lines per tick. Five
-//   rounds, min/median/max. Against the 10 ms a tick has: 200 us is 2% of a core;
+//   rounds, min/median/max. Each round counts after 3 s in which the register has shown each of
+//   its 256 values once, so the pictures kept of values shown before are there, as they are for
+//   a register that keeps changing. Against the 10 ms a tick has: 200 us is 2% of a core;
 // - the same tick without its repaint, in a tight loop: the block's own cost.
 #include <benchmark/benchmark.h>
 
@@ -53,7 +55,7 @@ class Session {
 
 constexpr const char* kLogLine = " 12:34:56  $B0     1 0 1 1 0 0 0 0  : [ 6 ] > [128]  ON  >  DCD";
 
-constexpr int kSettleMs = 500;
+constexpr int kSettleMs = 3000;  // 300 ticks: every value of the register once
 constexpr int kMeasureMs = 5000;
 
 // Register +6 (eight logged bits: a block of eleven lines) changes before every tick of the

@@ -30,11 +30,8 @@ namespace {
 
 constexpr int kMarginX = 2;
 constexpr int kMarginY = 1;
-// The pictures of pieces one control keeps, the pieces drawn once it remembers, and what an
-// entry takes beside its key and picture.
-constexpr qsizetype kPictureBytes = qsizetype(1) << 20;
-constexpr qsizetype kSeenBytes = qsizetype(64) << 10;
-constexpr qsizetype kEntryBytes = 160;
+// The pictures of pieces one control keeps, and the pieces drawn once it remembers.
+constexpr std::size_t kPieceBytes = (std::size_t(1) << 20) + (std::size_t(64) << 10);
 
 const std::array<char16_t, 256>& CodePoints() {
     static const std::array<char16_t, 256> table = [] {
@@ -128,28 +125,31 @@ class SteadyScrollBar : public QScrollBar {
     bool checking_ = false;
 };
 
-// Copies an opaque picture of the image's own format into it at a device position, only where
-// the clip allows (an empty clip allows the whole image), pixel rows as they are.
-void CopyOpaque(const QImage& target, const QImage& picture, QPoint at, const QRegion& clip) {
-    const QRect box = QRect(at, picture.size()) & target.rect();
-    const int bytes = picture.depth() / 8;
-    const qsizetype toStride = target.bytesPerLine();
-    const qsizetype fromStride = picture.bytesPerLine();
-    auto copy = [&](const QRect& part) {
-        const QRect area = part & box;
-        if (area.isEmpty()) return;
-        // The raster engine paints through the same memory; the target is shared with nobody.
-        auto* to = const_cast<uchar*>(target.constScanLine(area.top())) + area.left() * bytes;
+// An image's memory, and the parts of it that a copy may write.
+struct CopyTarget {
+    uchar* bits;
+    qsizetype stride;
+    int pixelBytes;
+    const QRect* parts;
+    const QRect* partsEnd;
+};
+
+// Copies an opaque picture of the target's own format into it at a device position, within
+// the target's parts, pixel rows as they are.
+void CopyOpaque(const CopyTarget& into, const PieceCache::Picture& picture, QPoint at) {
+    const int left = at.x(), top = at.y();
+    const int right = left + picture.box.width(), bottom = top + picture.box.height();
+    for (const QRect* part = into.parts; part != into.partsEnd; ++part) {
+        const int x0 = std::max(left, part->left()), x1 = std::min(right, part->right() + 1);
+        const int y0 = std::max(top, part->top()), y1 = std::min(bottom, part->bottom() + 1);
+        if (x0 >= x1 || y0 >= y1) continue;
+        const auto bytes = static_cast<std::size_t>((x1 - x0) * into.pixelBytes);
+        uchar* to = into.bits + y0 * into.stride + x0 * into.pixelBytes;
         const uchar* from =
-            picture.constScanLine(area.top() - at.y()) + (area.left() - at.x()) * bytes;
-        for (int row = 0; row < area.height(); ++row)
-            std::memcpy(to + row * toStride, from + row * fromStride,
-                        static_cast<std::size_t>(area.width() * bytes));
-    };
-    if (clip.isEmpty())
-        copy(box);
-    else
-        for (const QRect& part : clip) copy(part);
+            picture.bits + (y0 - top) * picture.stride + (x0 - left) * into.pixelBytes;
+        for (int y = y0; y < y1; ++y, to += into.stride, from += picture.stride)
+            std::memcpy(to, from, bytes);
+    }
 }
 
 // The smallest rectangle holding every pixel of a picture that differs from its top left one
@@ -203,8 +203,7 @@ std::string EditControl::FromQString(const QString& text) {
 
 EditControl::EditControl(QWidget* parent)
     : QAbstractScrollArea(parent),
-      pieces_(kPictureBytes),
-      seen_(kSeenBytes),
+      pieces_(kPieceBytes),
       sync_(new FramePacedCall(this, [this] { Sync(); })) {
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
@@ -250,8 +249,7 @@ void EditControl::FontChanged() {
                                           ascent_ + std::ceil(ink.bottom()) > lineHeight_);
         belowRow_[b] = !ink.isEmpty() && ascent_ + std::ceil(ink.bottom()) > lineHeight_;
     }
-    pieces_.clear();
-    seen_.clear();
+    pieces_.Clear();
     layoutStale_ = widestStale_ = true;
 }
 
@@ -764,17 +762,18 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
     // as the raster engine would blend it, within the region being painted.
     const bool direct = !painter.hasClipping() && target.depth() == 32;
     const QRegion clip = direct ? engine->systemClip() : QRegion();
+    const QRect whole = target.rect();
+    // The raster engine paints through the same memory; the target is shared with nobody.
+    const CopyTarget memory{const_cast<uchar*>(target.constBits()), target.bytesPerLine(),
+                            target.depth() / 8, clip.isEmpty() ? &whole : clip.begin(),
+                            clip.isEmpty() ? &whole + 1 : clip.end()};
     const int dx = static_cast<int>(toDevice.dx());
     const int dy = static_cast<int>(toDevice.dy());
     std::vector<std::pair<int, int>> above;  // where the row above reaches into this one
     if (reachTop_ == y) above.swap(reachBelow_);
     // Each byte's pen position, as the runs place them.
-    struct Glyph {
-        unsigned char byte;
-        qreal x;
-    };
-    std::vector<Glyph> glyphs;
-    glyphs.reserve(static_cast<std::size_t>(row.end - row.begin));
+    std::vector<RowGlyph>& glyphs = rowGlyphs_;
+    glyphs.clear();
     const QPoint origin = TextOrigin();
     qreal x = 0;
     qreal runX = origin.x();
@@ -783,7 +782,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
         const auto b = static_cast<unsigned char>(row.text[static_cast<std::size_t>(i)]);
         if (glyphs_[b] == 0 && b != '\t') return DrawRowRuns(painter, row, y);
         glyphs.push_back({b, runX + at});
-        x += Advance(b, x);
+        x += b == '\t' ? Advance(b, x) : advances_[b];
         at += advances_[b];
         if (b == '\t') {
             runX = origin.x() + x;
@@ -803,12 +802,9 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
         DrawGlyphRun(onto, rawFont_, indexes, positions, QPointF(0, baseline));
     };
     // The pieces and their boxes.
-    struct Piece {
-        std::size_t from, to;
-        int left, right;
-    };
-    std::vector<Piece> pieces;
-    pieces.reserve(glyphs.size());
+    using Piece = RowPiece;
+    std::vector<Piece>& pieces = rowPieces_;
+    pieces.clear();
     auto blank = [&](std::size_t k) { return glyphs[k].byte == ' ' || glyphs[k].byte == '\t'; };
     for (std::size_t g = 0; g < glyphs.size();) {
         while (g < glyphs.size() && blank(g)) ++g;
@@ -838,7 +834,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
     }
     reachBelow_.clear();
     reachTop_ = y + lineHeight_;
-    for (const Glyph& glyph : glyphs)
+    for (const RowGlyph& glyph : glyphs)
         if (belowRow_[glyph.byte])
             reachBelow_.emplace_back(static_cast<int>(std::floor(glyph.x) + inkLeft_[glyph.byte]),
                                      static_cast<int>(std::ceil(glyph.x) + inkRight_[glyph.byte]));
@@ -851,24 +847,24 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
         });
     };
     const QRgb colours[2] = {pen.rgba(), background.color().rgba()};
+    const char format = static_cast<char>(target.format());
     for (const Piece& piece : pieces) {
         if (!own(piece)) {
             drawGlyphs(painter, piece.from, piece.to, 0, y + ascent_);
             continue;
         }
-        // The key: the bytes, the offset, the colours and the format, made in one allocation.
+        // The key: the bytes, the offset, the colours and the format.
         const std::size_t length = piece.to - piece.from;
         const qreal offset = glyphs[piece.from].x - piece.left;
-        const char format = static_cast<char>(target.format());
-        QByteArray key(static_cast<qsizetype>(length + sizeof offset + sizeof colours + 1),
-                       Qt::Uninitialized);
-        char* into = key.data();
+        pieceKey_.resize(length + sizeof offset + sizeof colours + 1);
+        char* into = pieceKey_.data();
         std::memcpy(into, row.text.data() + row.begin + piece.from, length);
         std::memcpy(into += length, &offset, sizeof offset);
         std::memcpy(into += sizeof offset, colours, sizeof colours);
         into[sizeof colours] = format;
-        const Picture* picture = pieces_.object(key);
-        if (picture == nullptr && seen_.remove(key)) {
+        const std::string_view key = pieceKey_;
+        const PieceCache::Picture* picture = pieces_.Find(key);
+        if (picture == nullptr && pieces_.MetBefore(key)) {
             QImage made(piece.right - piece.left, lineHeight_, target.format());
             made.setColorSpace(target.colorSpace());
             made.fill(background.color());
@@ -878,21 +874,17 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             drawGlyphs(onto, piece.from, piece.to, piece.left, ascent_);
             onto.end();
             // Only the pixels the glyphs changed are kept: the rest is the background filled.
-            const QRect ink = Ink(made);
-            auto* kept = new Picture{ink.isEmpty() ? QImage() : made.copy(ink), ink.topLeft()};
-            const qsizetype cost = kEntryBytes + key.size() + kept->image.sizeInBytes();
-            pieces_.insert(key, kept, cost);
-            picture = pieces_.object(key);
-        } else if (picture == nullptr) {
-            // Drawn once, its picture waits until it comes again.
-            seen_.insert(key, new bool(true), kEntryBytes + key.size());
+            picture = pieces_.Keep(key, made, Ink(made));
         }
-        if (picture != nullptr && picture->image.isNull()) continue;  // no pixel of its own
-        if (picture != nullptr && direct)
-            CopyOpaque(target, picture->image, picture->at + QPoint(piece.left + dx, y + dy), clip);
-        else if (picture != nullptr)
-            painter.drawImage(picture->at + QPoint(piece.left, y), picture->image);
-        else
+        // A piece drawn once has its picture made when it comes again.
+        if (picture != nullptr && picture->box.isEmpty()) continue;  // no pixel of its own
+        if (picture != nullptr && direct) {
+            CopyOpaque(memory, *picture, picture->box.topLeft() + QPoint(piece.left + dx, y + dy));
+        } else if (picture != nullptr) {
+            QImage image = picture->Image();
+            image.setColorSpace(target.colorSpace());
+            painter.drawImage(picture->box.topLeft() + QPoint(piece.left, y), image);
+        } else
             drawGlyphs(painter, piece.from, piece.to, 0, y + ascent_);
     }
 }

@@ -10,7 +10,6 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QByteArray>
-#include <QCache>
 #include <QFont>
 #include <QImage>
 #include <QKeySequence>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "line_store.h"
+#include "piece_cache.h"
 
 class FramePacedCall;
 class QPainter;
@@ -195,14 +195,21 @@ class EditControl : public QAbstractScrollArea {
     // Where the row painted last reaches into the row below it, and that row's top.
     mutable std::vector<std::pair<int, int>> reachBelow_;
     mutable int reachTop_ = 0;
-    // A piece's picture, cut to the pixels its glyphs changed, and where that lies in its box.
-    struct Picture {
-        QImage image;
-        QPoint at;
+    // A row's glyphs with their pen positions, and its pieces: the glyphs between blanks, with
+    // the box their pixels take; kept for the next row.
+    struct RowGlyph {
+        unsigned char byte;
+        qreal x;
     };
-    mutable QCache<QByteArray, Picture> pieces_;  // pictures of pieces drawn more than once
-    mutable QCache<QByteArray, bool> seen_;       // pieces drawn once
-    qreal wrapWidth_ = -1;                        // -1 without wrapping
+    struct RowPiece {
+        std::size_t from, to;
+        int left, right;
+    };
+    mutable std::vector<RowGlyph> rowGlyphs_;
+    mutable std::vector<RowPiece> rowPieces_;
+    mutable PieceCache pieces_;     // pictures of pieces drawn more than once
+    mutable std::string pieceKey_;  // the key of the piece being drawn
+    qreal wrapWidth_ = -1;          // -1 without wrapping
     bool layoutStale_ = true;
     qreal widest_ = 0;
     bool widestStale_ = true;

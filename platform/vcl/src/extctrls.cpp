@@ -152,7 +152,9 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     timer_ = new QTimer;
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
-        if (!manualTicks) Fire();
+        if (manualTicks) return;
+        Fire();  // may end this timer
+        TickThoseDueSoon(this);
     });
     Application->RegisterTimer(this);
     AllTimers().push_back(this);
@@ -196,6 +198,21 @@ void TTimer::Stop() {
 
 void TTimer::Fire() {
     if (OnTimer) Application->Guard(this, [this] { OnTimer(this); });
+}
+
+void TTimer::TickThoseDueSoon(const TTimer* ticked) {
+    constexpr int kSoonMs = static_cast<int>(kMinimumInterval / 2);
+    const std::vector<TTimer*> timers = AllTimers();
+    for (TTimer* timer : timers) {
+        if (timer == ticked || manualTicks) continue;
+        const auto& now = AllTimers();
+        if (std::find(now.begin(), now.end(), timer) == now.end()) continue;  // ended meanwhile
+        if (!timer->Running() || !timer->timer_->isActive()) continue;
+        const int remaining = timer->timer_->remainingTime();
+        if (remaining < 0 || remaining > kSoonMs) continue;
+        timer->timer_->start();  // the next interval counts from this tick
+        timer->Fire();
+    }
 }
 
 void TTimer::SetManualTicks(bool manual) {

@@ -156,8 +156,7 @@ bool PieceCache::MetBefore(std::string_view key) {
     return false;
 }
 
-const PieceCache::Picture* PieceCache::Keep(std::string_view key, const QImage& image,
-                                            QRect part) {
+const PieceCache::Picture* PieceCache::Keep(std::string_view key, const QImage& image, QRect part) {
     const std::size_t hash = HashOf(key);
     if (Node* old = Lookup(key, hash)) {
         Unlink(newer_, key, hash);

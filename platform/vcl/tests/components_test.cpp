@@ -92,6 +92,50 @@ TEST_F(ComponentsTest, ATimerCanStopItselfAndMissedTicksCollapse) {
     EXPECT_FALSE(timer->Running());
 }
 
+// Counts the events the loop delivers.
+class EventTally : public QObject {
+  public:
+    EventTally() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventTally() override { QCoreApplication::instance()->removeEventFilter(this); }
+    long events = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        ++events;
+        return false;
+    }
+};
+
+// A slow timer due a few milliseconds after a tick of a fast one ticks with it, no event in
+// between, and keeps doing so: the two wake the loop once.
+TEST_F(ComponentsTest, ATimerDueSoonAfterAnotherTicksWithIt) {
+    TTimer::SetManualTicks(false);
+    EventTally tally;
+    auto* fast = new TTimer(Application);
+    fast->SetInterval(10);
+    long fastSeen = -1;
+    int fastTicks = 0;
+    fast->OnTimer = [&](TObject*) {
+        ++fastTicks;
+        fastSeen = tally.events;
+    };
+    for (int waited = 0; fastTicks == 0 && waited < 5000; ++waited) Testing::Pump(1);
+    QThread::msleep(3);
+    auto* slow = new TTimer(Application);
+    slow->SetInterval(100);
+    int slowTicks = 0, alone = 0;
+    slow->OnTimer = [&](TObject*) {
+        ++slowTicks;
+        if (tally.events != fastSeen) ++alone;
+    };
+    for (int waited = 0; slowTicks < 4 && waited < 5000; waited += 10) Testing::Pump(10);
+    EXPECT_GE(slowTicks, 4);
+    EXPECT_EQ(alone, 0) << "of " << slowTicks << " slow ticks";
+    EXPECT_GE(fastTicks, 4 * 10 / 2);
+    delete slow;
+    delete fast;
+}
+
 TEST_F(ComponentsTest, FileDialogsAnswerThroughTheResponderWithTheDefaultExtension) {
     auto* save = new TSaveDialog(Application);
     save->DefaultExt = "*.TXT";

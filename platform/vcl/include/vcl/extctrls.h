@@ -67,7 +67,9 @@ class TImage : public TGraphicControl {
 // and Interval > 0; ticks missed while the loop was busy collapse into one.
 // An Interval below kMinimumInterval (10 ms, the window timer's shortest) ticks every 10 ms;
 // Interval() still gives the value set. Ticks keep coming inside modal loops and
-// ProcessMessages.
+// ProcessMessages. As the system's timer messages come on the ticks of its clock, a timer due
+// within half the shortest interval of another's tick ticks with it, in the same wake-up, and
+// counts its next interval from there.
 class TTimer : public TComponent {
   public:
     static constexpr unsigned kMinimumInterval = 10;
@@ -93,6 +95,7 @@ class TTimer : public TComponent {
 
   private:
     void Update();
+    static void TickThoseDueSoon(const TTimer* ticked);
     QTimer* timer_ = nullptr;
     bool enabled_ = true;
     bool stopped_ = false;

@@ -79,6 +79,11 @@ String Cp1251ToUtf8(std::string_view bytes) {
 String Utf8ToCp1251(const String& text) {
     String out;
     out.reserve(text.size());
+    AppendCp1251(out, text);
+    return out;
+}
+
+void AppendCp1251(std::string& out, const String& text) {
     for (std::size_t i = 0; i < text.size();) {
         // A run of ASCII goes over as it is.
         std::size_t end = i;
@@ -100,7 +105,6 @@ String Utf8ToCp1251(const String& text) {
         }
         out += byte;
     }
-    return out;
 }
 
 std::size_t Utf8Length(const String& text) {

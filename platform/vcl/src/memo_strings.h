@@ -30,8 +30,8 @@ class TMemoStrings : public TStrings {
     void SetUpdateState(bool updating) override;
 
   private:
-    // Bytes of a line as the control holds it, its own breaks as '\n'.
-    static std::string LineBytes(const String& text);
+    // Appends the bytes of a line as the control holds it, its own breaks as '\n'.
+    static void AppendLineBytes(std::string& bytes, const String& text);
     void InsertAt(int index, const String& text, bool moveCaret);
     TCustomMemo* memo_;
     EditControl* edit_;

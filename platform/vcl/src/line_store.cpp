@@ -19,6 +19,7 @@ LineStore::LineStore() {
 
 void LineStore::Index() const {
     const std::size_t n = blocks_.size();
+    if (indexedTo_ == n) return;
     lineBase_.resize(n);
     charBase_.resize(n);
     for (std::size_t k = indexedTo_; k < n; ++k) {
@@ -50,6 +51,8 @@ int LineStore::Length() const {
 
 std::size_t LineStore::BlockOfPosition(int position) const {
     Index();
+    // Most positions asked for are in the last block, where text is added.
+    if (position >= charBase_.back()) return charBase_.size() - 1;
     const auto at = std::upper_bound(charBase_.begin(), charBase_.end(), position);
     std::size_t k = static_cast<std::size_t>(at - charBase_.begin());
     k = k == 0 ? 0 : k - 1;
@@ -59,6 +62,7 @@ std::size_t LineStore::BlockOfPosition(int position) const {
 
 std::size_t LineStore::BlockOfLine(int line) const {
     Index();
+    if (line >= lineBase_.back()) return lineBase_.size() - 1;
     const auto at = std::upper_bound(lineBase_.begin(), lineBase_.end(), line);
     const std::size_t k = static_cast<std::size_t>(at - lineBase_.begin());
     return k == 0 ? 0 : k - 1;
@@ -133,10 +137,11 @@ void LineStore::EditBlock(std::size_t k, int offset, int removed, std::string_vi
     const auto delta = static_cast<std::uint32_t>(bytes.size() - r);  // wraps as it should
     for (auto s = at; s != starts.end(); ++s) *s += delta;
     // The starts after the new breaks, put in place without a list of their own.
-    auto put = starts.insert(
-        at, static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')), 0u);
-    for (std::size_t j = 0; j < bytes.size(); ++j)
-        if (bytes[j] == '\n') *put++ = o + static_cast<std::uint32_t>(j) + 1;
+    std::size_t breaks = 0;
+    for (auto j = bytes.find('\n'); j != bytes.npos; j = bytes.find('\n', j + 1)) ++breaks;
+    auto put = starts.insert(at, breaks, 0u);
+    for (auto j = bytes.find('\n'); j != bytes.npos; j = bytes.find('\n', j + 1))
+        *put++ = o + static_cast<std::uint32_t>(j) + 1;
     Touched(k);
     if (block.bytes.size() >= 2 * kBlockBytes) Split(k);
 }

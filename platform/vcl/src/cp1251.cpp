@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -87,6 +88,10 @@ void AppendCp1251(std::string& out, const String& text) {
     for (std::size_t i = 0; i < text.size();) {
         // A run of ASCII goes over as it is.
         std::size_t end = i;
+        for (std::uint64_t word = 0; end + sizeof word <= text.size(); end += sizeof word) {
+            std::memcpy(&word, text.data() + end, sizeof word);
+            if ((word & 0x8080808080808080u) != 0) break;
+        }
         while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
         out.append(text, i, end - i);
         if (end == text.size()) break;

@@ -22,9 +22,8 @@ int TMemoStrings::Count() const {
     return store.LineLength(lines - 1) == 0 ? lines - 1 : lines;
 }
 
-void TMemoStrings::InsertAt(int index, const String& text, bool moveCaret) {
+void TMemoStrings::InsertAt(int index, int count, const String& text, bool moveCaret) {
     const LineStore& store = edit_->Store();
-    const int count = Count();
     if (index < 0 || index > count) IndexError(index);
     std::string line;
     line.reserve(text.size() + 1);
@@ -45,12 +44,12 @@ void TMemoStrings::InsertAt(int index, const String& text, bool moveCaret) {
 
 int TMemoStrings::Add(const String& text) {
     const int index = Count();
-    InsertAt(index, text, UpdateCount() == 0);
+    InsertAt(index, index, text, UpdateCount() == 0);
     return index;
 }
 
 void TMemoStrings::Insert(int index, const String& text) {
-    InsertAt(index, text, UpdateCount() == 0);
+    InsertAt(index, Count(), text, UpdateCount() == 0);
 }
 
 String TMemoStrings::Get(int index) const {

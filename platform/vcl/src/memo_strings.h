@@ -32,7 +32,8 @@ class TMemoStrings : public TStrings {
   private:
     // Appends the bytes of a line as the control holds it, its own breaks as '\n'.
     static void AppendLineBytes(std::string& bytes, const String& text);
-    void InsertAt(int index, const String& text, bool moveCaret);
+    // Inserts a line before line index of the count there are.
+    void InsertAt(int index, int count, const String& text, bool moveCaret);
     TCustomMemo* memo_;
     EditControl* edit_;
 };

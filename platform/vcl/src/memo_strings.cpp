@@ -8,6 +8,13 @@
 #include "vcl/cp1251.h"
 #include "vcl/stdctrls.h"
 
+namespace {
+
+// The room for inserted lines that a memo keeps between them.
+constexpr std::size_t kKeptLineBytes = 4096;
+
+}  // namespace
+
 void TMemoStrings::AppendLineBytes(std::string& bytes, const String& text) {
     // Without a line or paragraph break the bytes come straight from the UTF-8 text.
     if (text.find('\r') == String::npos && text.find("\u2029") == String::npos)
@@ -25,8 +32,8 @@ int TMemoStrings::Count() const {
 void TMemoStrings::InsertAt(int index, int count, const String& text, bool moveCaret) {
     const LineStore& store = edit_->Store();
     if (index < 0 || index > count) IndexError(index);
-    std::string line;
-    line.reserve(text.size() + 1);
+    std::string& line = lineBytes_;
+    line.clear();
     if (index == count && count == store.Lines()) {
         // The last line has no break of its own: the new line goes after a break.
         line += '\n';
@@ -39,6 +46,7 @@ void TMemoStrings::InsertAt(int index, int count, const String& text, bool moveC
         const int at = store.LineStart(index);
         edit_->Replace(at, at, line, moveCaret);
     }
+    if (line.capacity() > kKeptLineBytes) std::string().swap(line);
     memo_->Changed();
 }
 

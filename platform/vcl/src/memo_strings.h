@@ -36,6 +36,8 @@ class TMemoStrings : public TStrings {
     void InsertAt(int index, int count, const String& text, bool moveCaret);
     TCustomMemo* memo_;
     EditControl* edit_;
+    // The bytes of the line being inserted; kept, so that adding a line allocates nothing.
+    std::string lineBytes_;
 };
 
 class TComboStrings : public TStrings {

@@ -90,15 +90,22 @@ const String& NowText() {
     return text;
 }
 
-String WeightPiece(int bit) {
+void AppendWeight(String& line, int bit) {
     const int weight = 1 << bit;
-    return weight == 128 ? String(" > [128] ") : " > [ " + IntToStr(weight) + " ] ";
+    if (weight == 128)
+        line += " > [128] ";
+    else
+        line.append(" > [ ").append(IntToStr(weight)).append(" ] ");
 }
 
-String StatePiece(bool on, int bit, bool nameApart, const String& name) {
-    if (bit >= 4) return String(on ? " ON  > " : " OFF > ") + " " + name;
-    if (!on) return "   OFF >  " + name;
-    return nameApart ? "   ON  >  " + name : "   ON   > " + name;
+void AppendState(String& line, bool on, int bit, bool nameApart, const char* name) {
+    if (bit >= 4)
+        line.append(on ? " ON  > " : " OFF > ").append(" ");
+    else if (!on)
+        line += "   OFF >  ";
+    else
+        line += nameApart ? "   ON  >  " : "   ON   > ";
+    line += name;
 }
 
 void WriteChangeBlock(TForm1& form, const LoggedRegister& reg) {
@@ -107,14 +114,23 @@ void WriteChangeBlock(TForm1& form, const LoggedRegister& reg) {
     TEdit* bits = form.*reg.bits;
     bits->Tag = NextCount(bits->Tag);
     TStrings* log = form.RichEdit2->Lines();
-    log->Add("");
-    log->Add(" [ " + IntToStr(bits->Tag) + " ]" + reg.title + (form.*reg.address)->Caption());
-    log->Add("");
+    const String empty;
+    log->Add(empty);
+    String line;
+    line.reserve(96);
+    line.append(" [ ").append(IntToStr(bits->Tag)).append(" ]").append(reg.title);
+    line += (form.*reg.address)->Caption();
+    log->Add(line);
+    log->Add(empty);
     const String number = "  : [ " + IntToStr(reg.number) + " ]";
     for (int bit = 0; bit < 8 && reg.names[bit] != nullptr; ++bit) {
         const bool on = form.ReadRegisterBit(8 * reg.number + bit);
-        log->Add(" " + NowText() + "  " + (form.*reg.hexDisplay)->Text() + "     " + bits->Text() +
-                 number + WeightPiece(bit) + StatePiece(on, bit, reg.nameApart, reg.names[bit]));
+        line.assign(" ").append(NowText()).append("  ");
+        line.append((form.*reg.hexDisplay)->Text()).append("     ").append(bits->Text());
+        line += number;
+        AppendWeight(line, bit);
+        AppendState(line, on, bit, reg.nameApart, reg.names[bit]);
+        log->Add(line);
     }
 }
 

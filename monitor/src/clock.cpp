@@ -11,11 +11,18 @@ TTimeSource& CurrentSource() {
     return source;
 }
 
+// The local time is broken down again only when the second changes.
 TTimeOfDay LocalTime() {
+    static std::time_t brokenAt = -1;
+    static TTimeOfDay broken;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec};
+    if (now != brokenAt) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        broken = {local.tm_hour, local.tm_min, local.tm_sec};
+        brokenAt = now;
+    }
+    return broken;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -79,9 +80,18 @@ String Cp1251ToUtf8(std::string_view bytes) {
 String Utf8ToCp1251(const String& text) {
     String out;
     out.reserve(text.size());
+    AppendCp1251(out, text);
+    return out;
+}
+
+void AppendCp1251(std::string& out, const String& text) {
     for (std::size_t i = 0; i < text.size();) {
         // A run of ASCII goes over as it is.
         std::size_t end = i;
+        for (std::uint64_t word = 0; end + sizeof word <= text.size(); end += sizeof word) {
+            std::memcpy(&word, text.data() + end, sizeof word);
+            if ((word & 0x8080808080808080u) != 0) break;
+        }
         while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
         out.append(text, i, end - i);
         if (end == text.size()) break;
@@ -100,7 +110,6 @@ String Utf8ToCp1251(const String& text) {
         }
         out += byte;
     }
-    return out;
 }
 
 std::size_t Utf8Length(const String& text) {

@@ -19,6 +19,7 @@ LineStore::LineStore() {
 
 void LineStore::Index() const {
     const std::size_t n = blocks_.size();
+    if (indexedTo_ == n) return;
     lineBase_.resize(n);
     charBase_.resize(n);
     for (std::size_t k = indexedTo_; k < n; ++k) {
@@ -50,6 +51,8 @@ int LineStore::Length() const {
 
 std::size_t LineStore::BlockOfPosition(int position) const {
     Index();
+    // Most positions asked for are in the last block, where text is added.
+    if (position >= charBase_.back()) return charBase_.size() - 1;
     const auto at = std::upper_bound(charBase_.begin(), charBase_.end(), position);
     std::size_t k = static_cast<std::size_t>(at - charBase_.begin());
     k = k == 0 ? 0 : k - 1;
@@ -59,6 +62,7 @@ std::size_t LineStore::BlockOfPosition(int position) const {
 
 std::size_t LineStore::BlockOfLine(int line) const {
     Index();
+    if (line >= lineBase_.back()) return lineBase_.size() - 1;
     const auto at = std::upper_bound(lineBase_.begin(), lineBase_.end(), line);
     const std::size_t k = static_cast<std::size_t>(at - lineBase_.begin());
     return k == 0 ? 0 : k - 1;
@@ -69,10 +73,8 @@ int LineStore::LineStart(int line) const {
     return charBase_[k] + static_cast<int>(blocks_[k].starts[line - lineBase_[k]]);
 }
 
-std::string_view LineStore::Line(int line) const {
-    const std::size_t k = BlockOfLine(line);
+std::string_view LineStore::BlockLine(std::size_t k, std::size_t i) const {
     const Block& block = blocks_[k];
-    const std::size_t i = static_cast<std::size_t>(line - lineBase_[k]);
     const std::size_t start = block.starts[i];
     std::size_t end = 0;
     if (i + 1 < block.starts.size())
@@ -80,6 +82,11 @@ std::string_view LineStore::Line(int line) const {
     else
         end = k + 1 < blocks_.size() ? block.bytes.size() - 1 : block.bytes.size();
     return std::string_view(block.bytes).substr(start, end - start);
+}
+
+std::string_view LineStore::Line(int line) const {
+    const std::size_t k = BlockOfLine(line);
+    return BlockLine(k, static_cast<std::size_t>(line - lineBase_[k]));
 }
 
 int LineStore::LineLength(int line) const {
@@ -123,16 +130,18 @@ void LineStore::EditBlock(std::size_t k, int offset, int removed, std::string_vi
     block.bytes.replace(o, r, bytes);
     auto& starts = block.starts;
     const auto lo = std::upper_bound(starts.begin(), starts.end(), o);
-    block.lineRows.resize(
-        std::min(block.lineRows.size(), static_cast<std::size_t>(lo - starts.begin()) - 1));
+    block.rowsThrough.resize(
+        std::min(block.rowsThrough.size(), static_cast<std::size_t>(lo - starts.begin()) - 1));
     const auto hi = std::upper_bound(lo, starts.end(), o + r);
     const auto at = starts.erase(lo, hi);
     const auto delta = static_cast<std::uint32_t>(bytes.size() - r);  // wraps as it should
     for (auto s = at; s != starts.end(); ++s) *s += delta;
-    std::vector<std::uint32_t> added;
-    for (std::size_t j = 0; j < bytes.size(); ++j)
-        if (bytes[j] == '\n') added.push_back(o + static_cast<std::uint32_t>(j) + 1);
-    starts.insert(at, added.begin(), added.end());
+    // The starts after the new breaks, put in place without a list of their own.
+    std::size_t breaks = 0;
+    for (auto j = bytes.find('\n'); j != bytes.npos; j = bytes.find('\n', j + 1)) ++breaks;
+    auto put = starts.insert(at, breaks, 0u);
+    for (auto j = bytes.find('\n'); j != bytes.npos; j = bytes.find('\n', j + 1))
+        *put++ = o + static_cast<std::uint32_t>(j) + 1;
     Touched(k);
     if (block.bytes.size() >= 2 * kBlockBytes) Split(k);
 }
@@ -231,28 +240,30 @@ void LineStore::SetRowCounter(RowCounter counter) {
     counter_ = std::move(counter);
     for (Block& block : blocks_) {
         block.rows = -1;
-        block.lineRows.clear();
+        block.rowsThrough.clear();
     }
     rowsIndexedTo_ = 0;
 }
 
-int LineStore::LineRows(std::size_t k, std::size_t i) const {
-    if (!counter_) return 1;
+int LineStore::RowsThrough(std::size_t k, std::size_t i) const {
+    if (!counter_) return static_cast<int>(i) + 1;
     const Block& block = blocks_[k];
-    std::vector<int>& counted = block.lineRows;
-    if (counted.size() > block.starts.size()) counted.resize(block.starts.size());
-    while (counted.size() <= i)
-        counted.push_back(counter_(Line(lineBase_[k] + static_cast<int>(counted.size()))));
-    return counted[i];
+    std::vector<int>& sums = block.rowsThrough;
+    // A block that gave up its last line start keeps the sums of the lines before it.
+    if (sums.size() > block.starts.size()) sums.resize(block.starts.size());
+    while (sums.size() <= i)
+        sums.push_back((sums.empty() ? 0 : sums.back()) + counter_(BlockLine(k, sums.size())));
+    return sums[i];
+}
+
+int LineStore::RowsBefore(std::size_t k, std::size_t i) const {
+    return i == 0 ? 0 : RowsThrough(k, i - 1);
 }
 
 int LineStore::BlockRows(const Block& block) const {
     if (block.rows >= 0) return block.rows;
-    if (!counter_) return block.rows = static_cast<int>(block.starts.size());
     const std::size_t k = static_cast<std::size_t>(&block - blocks_.data());
-    int rows = 0;
-    for (std::size_t i = 0; i < block.starts.size(); ++i) rows += LineRows(k, i);
-    return block.rows = rows;
+    return block.rows = RowsThrough(k, block.starts.size() - 1);
 }
 
 int LineStore::Rows() const {
@@ -268,11 +279,7 @@ int LineStore::Rows() const {
 int LineStore::RowOfLine(int line) const {
     Rows();
     const std::size_t k = BlockOfLine(line);
-    int row = rowBase_[k];
-    if (!counter_) return row + (line - lineBase_[k]);
-    for (int l = lineBase_[k]; l < line; ++l)
-        row += LineRows(k, static_cast<std::size_t>(l - lineBase_[k]));
-    return row;
+    return rowBase_[k] + RowsBefore(k, static_cast<std::size_t>(line - lineBase_[k]));
 }
 
 int LineStore::LineOfRow(int row, int* firstRow) const {
@@ -281,18 +288,22 @@ int LineStore::LineOfRow(int row, int* firstRow) const {
     const auto at = std::upper_bound(rowBase_.begin(), rowBase_.end(), row);
     std::size_t k = static_cast<std::size_t>(at - rowBase_.begin());
     k = k == 0 ? 0 : k - 1;
-    // Blocks of no rows do not occur: every line has one at least.
-    int first = rowBase_[k];
-    int line = lineBase_[k];
-    const int end = lineBase_[k] + static_cast<int>(blocks_[k].starts.size());
-    while (line + 1 < end) {
-        const int rows = LineRows(k, static_cast<std::size_t>(line - lineBase_[k]));
-        if (first + rows > row) break;
-        first += rows;
-        ++line;
+    // Blocks of no rows do not occur: every line has one at least. The row is in the block's
+    // first line whose rows, added to those before it, pass it.
+    const std::size_t lines = blocks_[k].starts.size();
+    const int local = row - rowBase_[k];
+    std::size_t i = static_cast<std::size_t>(local);
+    if (counter_) {
+        RowsThrough(k, lines - 1);
+        const auto& sums = blocks_[k].rowsThrough;
+        i = static_cast<std::size_t>(
+            std::upper_bound(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(lines),
+                             local) -
+            sums.begin());
     }
-    if (firstRow != nullptr) *firstRow = first;
-    return line;
+    i = std::min(i, lines - 1);
+    if (firstRow != nullptr) *firstRow = rowBase_[k] + RowsBefore(k, i);
+    return lineBase_[k] + static_cast<int>(i);
 }
 
 std::string LineStore::BrokenBlock(std::size_t k) const {
@@ -334,8 +345,11 @@ std::string LineStore::BrokenInvariant() const {
         if (charBase_[k] != chars) return name + "characters before it counted wrong";
         if (k < rowsIndexedTo_ && rowBase_[k] != rows) return name + "rows before it counted wrong";
         int own = 0;
-        for (std::size_t i = 0; i < block.starts.size(); ++i)
+        for (std::size_t i = 0; i < block.starts.size(); ++i) {
             own += counter_ ? counter_(Line(lines + static_cast<int>(i))) : 1;
+            if (i < block.rowsThrough.size() && block.rowsThrough[i] != own)
+                return name + "rows of its lines added up wrong";
+        }
         if (block.rows >= 0 && block.rows != own) return name + "its rows counted wrong";
         lines += static_cast<int>(block.starts.size());
         chars += static_cast<int>(block.bytes.size());

@@ -52,12 +52,15 @@ class LineStore {
         std::string bytes;                  // every block but the last ends with a break
         std::vector<std::uint32_t> starts;  // where its lines start, the first at 0
         mutable int rows = -1;              // -1 until counted
-        // Rows of its first lines, as far as counted; an edit keeps those of the lines before it.
-        mutable std::vector<int> lineRows;
+        // Rows of its first lines added up, rowsThrough[i] those of lines 0 to i, as far as
+        // counted; an edit keeps those of the lines before it.
+        mutable std::vector<int> rowsThrough;
     };
     // The block holding a position or a line; the last block holds the text's end.
     std::size_t BlockOfPosition(int position) const;
     std::size_t BlockOfLine(int line) const;
+    // Line i of block k.
+    std::string_view BlockLine(std::size_t k, std::size_t i) const;
     void Index() const;
     void Touched(std::size_t block);
     void EditBlock(std::size_t block, int offset, int removed, std::string_view bytes);
@@ -67,8 +70,10 @@ class LineStore {
     int BlockRows(const Block& block) const;
     std::string BrokenBlock(std::size_t block) const;
     void CheckBlocks(std::size_t first, std::size_t last) const;
-    // Rows of line i of block k, counted once until an edit reaches it.
-    int LineRows(std::size_t k, std::size_t i) const;
+    // Rows of lines 0 to i of block k, each line counted once until an edit reaches it.
+    int RowsThrough(std::size_t k, std::size_t i) const;
+    // Rows of the lines of block k before line i.
+    int RowsBefore(std::size_t k, std::size_t i) const;
 
     std::vector<Block> blocks_;
     // The index: lines, characters and rows before each block, so that a position, line or row

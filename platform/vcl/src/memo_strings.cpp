@@ -8,11 +8,19 @@
 #include "vcl/cp1251.h"
 #include "vcl/stdctrls.h"
 
-std::string TMemoStrings::LineBytes(const String& text) {
+namespace {
+
+// The room for inserted lines that a memo keeps between them.
+constexpr std::size_t kKeptLineBytes = 4096;
+
+}  // namespace
+
+void TMemoStrings::AppendLineBytes(std::string& bytes, const String& text) {
     // Without a line or paragraph break the bytes come straight from the UTF-8 text.
     if (text.find('\r') == String::npos && text.find("\u2029") == String::npos)
-        return Utf8ToCp1251(text);
-    return EditControl::FromQString(ToQ(text));
+        AppendCp1251(bytes, text);
+    else
+        bytes += EditControl::FromQString(ToQ(text));
 }
 
 int TMemoStrings::Count() const {
@@ -21,33 +29,35 @@ int TMemoStrings::Count() const {
     return store.LineLength(lines - 1) == 0 ? lines - 1 : lines;
 }
 
-void TMemoStrings::InsertAt(int index, const String& text, bool moveCaret) {
+void TMemoStrings::InsertAt(int index, int count, const String& text, bool moveCaret) {
     const LineStore& store = edit_->Store();
-    const int count = Count();
     if (index < 0 || index > count) IndexError(index);
-    const std::string line = LineBytes(text);
-    if (index < count) {
-        const int at = store.LineStart(index);
-        edit_->Replace(at, at, line + '\n', moveCaret);
-    } else if (count == store.Lines()) {
+    std::string& line = lineBytes_;
+    line.clear();
+    if (index == count && count == store.Lines()) {
         // The last line has no break of its own: the new line goes after a break.
+        line += '\n';
+        AppendLineBytes(line, text);
         const int end = store.Length();
-        edit_->Replace(end, end, '\n' + line, moveCaret);
+        edit_->Replace(end, end, line, moveCaret);
     } else {
-        const int at = store.LineStart(count);
-        edit_->Replace(at, at, line + '\n', moveCaret);
+        AppendLineBytes(line, text);
+        line += '\n';
+        const int at = store.LineStart(index);
+        edit_->Replace(at, at, line, moveCaret);
     }
+    if (line.capacity() > kKeptLineBytes) std::string().swap(line);
     memo_->Changed();
 }
 
 int TMemoStrings::Add(const String& text) {
     const int index = Count();
-    InsertAt(index, text, UpdateCount() == 0);
+    InsertAt(index, index, text, UpdateCount() == 0);
     return index;
 }
 
 void TMemoStrings::Insert(int index, const String& text) {
-    InsertAt(index, text, UpdateCount() == 0);
+    InsertAt(index, Count(), text, UpdateCount() == 0);
 }
 
 String TMemoStrings::Get(int index) const {
@@ -71,7 +81,9 @@ void TMemoStrings::Put(int index, const String& text) {
     if (index < 0 || index >= Count()) IndexError(index);
     const LineStore& store = edit_->Store();
     const int start = store.LineStart(index);
-    edit_->Replace(start, start + store.LineLength(index), LineBytes(text), false);
+    std::string line;
+    AppendLineBytes(line, text);
+    edit_->Replace(start, start + store.LineLength(index), line, false);
     memo_->Changed();
 }
 

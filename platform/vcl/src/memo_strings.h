@@ -30,11 +30,14 @@ class TMemoStrings : public TStrings {
     void SetUpdateState(bool updating) override;
 
   private:
-    // Bytes of a line as the control holds it, its own breaks as '\n'.
-    static std::string LineBytes(const String& text);
-    void InsertAt(int index, const String& text, bool moveCaret);
+    // Appends the bytes of a line as the control holds it, its own breaks as '\n'.
+    static void AppendLineBytes(std::string& bytes, const String& text);
+    // Inserts a line before line index of the count there are.
+    void InsertAt(int index, int count, const String& text, bool moveCaret);
     TCustomMemo* memo_;
     EditControl* edit_;
+    // The bytes of the line being inserted; kept, so that adding a line allocates nothing.
+    std::string lineBytes_;
 };
 
 class TComboStrings : public TStrings {

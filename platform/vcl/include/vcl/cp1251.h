@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "vcl/object.h"
@@ -13,5 +14,7 @@
 String Cp1251ToUtf8(std::string_view bytes);
 // A character outside the code page becomes '?'.
 String Utf8ToCp1251(const String& text);
+// The same conversion, appended to bytes.
+void AppendCp1251(std::string& bytes, const String& text);
 // Number of characters of a UTF-8 text.
 std::size_t Utf8Length(const String& text);

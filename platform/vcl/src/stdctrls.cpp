@@ -298,22 +298,41 @@ class EditLine : public QLineEdit {
                                   margins.bottom(),
                                   qint64(reinterpret_cast<quintptr>(style())),
                                   std::bit_cast<qint64>(ratio)};
-        if (fontKey_.isEmpty()) fontKey_ = font().key();
-        QString key = QStringLiteral("kit-edit-text:");
+        const QString& looks = ColoursAndFont();
+        if (looks.isEmpty()) return {};
+        const QString shown = ToQ(text);
         constexpr auto bytes = sizeof numbers;
+        QString key;
+        key.reserve(kTextKeyPrefix.size() + bytes / sizeof(QChar) + looks.size() + shown.size());
+        key.append(kTextKeyPrefix);
         key.append(reinterpret_cast<const QChar*>(numbers), bytes / sizeof(QChar));
-        // The colours, not the palette's serial number: edits that look alike share pictures,
-        // and so do the edits of a form made again.
+        key.append(looks).append(shown);
+        return key;
+    }
+    // The colours and the font of the key, made again only when the palette, its group or the
+    // font changed; empty where a brush is not a plain colour. The colours, not the palette's
+    // serial number, go into the key: edits that look alike share pictures, and so do the edits
+    // of a form made again.
+    const QString& ColoursAndFont() const {
         const QPalette& colors = palette();
         const QPalette::ColorGroup group = colors.currentColorGroup();
+        if (!fontKey_.isEmpty() && colors.cacheKey() == coloursOf_ && group == groupOf_)
+            return looks_;
+        fontKey_ = font().key();
+        coloursOf_ = colors.cacheKey();
+        groupOf_ = group;
+        looks_.clear();
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
             const QBrush& brush = colors.brush(group, QPalette::ColorRole(role));
-            if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return {};
+            if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) {
+                looks_.clear();
+                return looks_;
+            }
             const QRgba64 rgba = brush.color().rgba64();
-            key.append(reinterpret_cast<const QChar*>(&rgba), sizeof rgba / sizeof(QChar));
+            looks_.append(reinterpret_cast<const QChar*>(&rgba), sizeof rgba / sizeof(QChar));
         }
-        key.append(fontKey_).append(QChar(0)).append(ToQ(text));
-        return key;
+        looks_.append(fontKey_).append(QChar(0));
+        return looks_;
     }
     // Whether the text the line edit holds is shown whole, without scrolling (with a pixel to
     // spare either side for the rounding of its width).
@@ -333,7 +352,11 @@ class EditLine : public QLineEdit {
 
     std::function<bool()> handOver_;
     std::function<const String*()> waiting_;
-    mutable QString fontKey_;
+    static inline const QString kTextKeyPrefix = QStringLiteral("kit-edit-text:");
+    mutable QString fontKey_;  // empty until asked for, and after a change of font
+    mutable qint64 coloursOf_ = 0;
+    mutable int groupOf_ = -1;
+    mutable QString looks_;
     bool rendering_ = false;
 };
 

@@ -179,6 +179,8 @@ TEST_F(EditTextTest, AValueShownAgainIsDrawnFromItsPicture) {
         {"again", [] {}, 0},
         {"palette", [this] { edit->SetColor(clYellow); }, 1},
         {"palette again", [] {}, 0},
+        {"font", [this] { edit->Font()->SetSize(11); }, 1},
+        {"font again", [] {}, 0},
         {"size", [this] { edit->SetBounds(10, 10, 70, 23); }, 1},
         {"size again", [] {}, 0},
     };

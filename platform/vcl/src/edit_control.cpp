@@ -30,8 +30,10 @@ namespace {
 
 constexpr int kMarginX = 2;
 constexpr int kMarginY = 1;
-// The pictures of pieces one control keeps, and the pieces drawn once it remembers.
-constexpr std::size_t kPieceBytes = (std::size_t(1) << 20) + (std::size_t(64) << 10);
+// The pictures of pieces one control keeps, and the pieces drawn once it remembers: a register
+// changing on every tick shows some 1,500 pieces over its values, about 1 MB, which the newer
+// of the cache's two generations holds whole.
+constexpr std::size_t kPieceBytes = (std::size_t(2) << 20) + (std::size_t(64) << 10);
 
 const std::array<char16_t, 256>& CodePoints() {
     static const std::array<char16_t, 256> table = [] {

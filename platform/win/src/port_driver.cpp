@@ -190,13 +190,13 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
     }
     const auto port = static_cast<std::uint16_t>(in[0] | in[1] << 8);
     if (read) {
-        const std::uint8_t value = hw::default_ports().in(port);
+        const std::uint8_t value = hw::default_ports_in(port);
         out[0] = value;
         out[1] = 0;
         if (lpBytesReturned != nullptr) *lpBytesReturned = 2;
         return TRUE;
     }
-    hw::default_ports().out(port, in[2]);
+    hw::default_ports_out(port, in[2]);
     if (lpBytesReturned != nullptr) *lpBytesReturned = 0;
     return TRUE;
 }

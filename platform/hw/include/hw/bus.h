@@ -54,6 +54,7 @@ struct Access {
 // while another thread holds it. The bus is held for one access at a time and is seldom
 // contended, so taking and releasing it costs one atomic operation each, a fraction of
 // std::mutex's lock and unlock. Not recursive. ThreadSanitizer is told it is a mutex.
+// Threads: any thread locks it; the thread that locked it unlocks it.
 class BusMutex {
   public:
     BusMutex() { HW_TSAN_ANNOTATE(__tsan_mutex_create(this, __tsan_mutex_not_static)); }

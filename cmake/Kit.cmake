@@ -5,6 +5,12 @@ find_package(GTest REQUIRED)
 # Programs only the tests run (DOS programs among them), kept out of the kit's bin folder.
 set(KIT_TEST_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tests/programs)
 
+# kit_inline_inside(target): for a static library. Nothing interposes its functions, so calls
+# between them may be inlined (a port access runs through several of them, in several layers).
+function(kit_inline_inside target)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-fno-semantic-interposition>)
+endfunction()
+
 # kit_add_test(NAME name SOURCES ... LIBS ... [ENV VAR=VALUE ...])
 # Called from a folder's tests/CMakeLists.txt, which the folder adds last: one GoogleTest
 # program per folder, run in that tests folder; its cases are discovered when the tests run.

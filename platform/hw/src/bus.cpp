@@ -5,6 +5,11 @@
 
 namespace hw {
 
+void BusMutex::wait_for_free() {
+    // Marked as waited for, so that the holder's unlock wakes a waiter.
+    while (state_.exchange(kWaitedFor, std::memory_order_acquire) != kFree) state_.wait(kWaitedFor);
+}
+
 Bus::Bus(Clock& clock) : clock_(clock) {}
 
 Bus::~Bus() = default;
@@ -26,16 +31,6 @@ void Bus::schedule_after(Duration d, std::weak_ptr<void> owner, std::function<vo
         if (owner.expired()) return;
         fn();
     });
-}
-
-std::uint8_t Bus::in(std::uint16_t port) {
-    Lock lock(*this);
-    return in_locked(port);
-}
-
-void Bus::out(std::uint16_t port, std::uint8_t value) {
-    Lock lock(*this);
-    out_locked(port, value);
 }
 
 void Bus::attach(std::uint16_t first, unsigned count, Device& device) {

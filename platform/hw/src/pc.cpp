@@ -209,15 +209,31 @@ PortIo* choose_ports() {
     return *g_ports.load(std::memory_order_relaxed);
 }
 
-}  // namespace
-
-// The simulated choice answers with the bus itself, so that a request goes straight to it.
-PortIo& default_ports() {
+// access(ports) with the ports of the moment. The simulated choice answers with the bus itself,
+// so that a request goes straight to it, and access sees it as the bus (final: its calls are not
+// virtual).
+template <class Access>
+decltype(auto) on_default_ports(Access access) {
     PortIo* ports = g_ports.load(std::memory_order_acquire);
     if (ports == nullptr) [[unlikely]]
         ports = &decide_ports();
-    if (ports == &g_bus_ports) return default_pc().bus();
-    return *ports;
+    if (ports == &g_bus_ports) [[likely]]
+        return access(default_pc().bus());
+    return access(*ports);
+}
+
+}  // namespace
+
+PortIo& default_ports() {
+    return on_default_ports([](PortIo& ports) -> PortIo& { return ports; });
+}
+
+std::uint8_t default_ports_in(std::uint16_t port) {
+    return on_default_ports([port](auto& ports) { return ports.in(port); });
+}
+
+void default_ports_out(std::uint16_t port, std::uint8_t value) {
+    on_default_ports([port, value](auto& ports) { ports.out(port, value); });
 }
 
 int real_ports_error() {

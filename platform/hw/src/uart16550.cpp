@@ -84,15 +84,13 @@ void Uart16550::reset_chip() {
     update_interrupt();
 }
 
-std::uint8_t Uart16550::read(std::uint16_t port) {
-    return read_register(static_cast<unsigned>(port - base_) & 7);
-}
-
 void Uart16550::write(std::uint16_t port, std::uint8_t value) {
     write_register(static_cast<unsigned>(port - base_) & 7, value);
 }
 
-std::uint8_t Uart16550::read_register(unsigned reg) {
+// Inlined into read: the registers that do not show time passing are answered at once, the
+// others by calls of their own.
+inline std::uint8_t Uart16550::read_register(unsigned reg) {
     const bool dlab = (lcr_ & kLcrDlab) != 0;
     switch (reg) {
         case kRbrThr:
@@ -112,6 +110,10 @@ std::uint8_t Uart16550::read_register(unsigned reg) {
         default:
             return scr_;
     }
+}
+
+std::uint8_t Uart16550::read(std::uint16_t port) {
+    return read_register(static_cast<unsigned>(port - base_) & 7);
 }
 
 void Uart16550::write_register(unsigned reg, std::uint8_t value) {
@@ -237,7 +239,7 @@ std::uint8_t Uart16550::read_lsr() {
     return value;
 }
 
-std::uint8_t Uart16550::read_msr() {
+[[gnu::noinline]] std::uint8_t Uart16550::read_msr() {
     Present present(*this);
     const std::uint8_t value = msr_;
     if ((msr_ & 0x0F) == 0) return value;  // no change to clear

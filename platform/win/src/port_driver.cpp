@@ -157,21 +157,31 @@ struct DeviceLookup {
 
 // The codes are copied out under the table's lock, no reference is taken; while no handle
 // has left the table since, the copy still holds and the table is not asked again.
+bool still_holds(const DeviceLookup& last, HANDLE handle, std::uint64_t generation) {
+    return last.handle == handle && last.generation == generation;
+}
+
 const DeviceLookup& look_up_device(HANDLE handle) {
     const std::uint64_t generation = HandleGeneration();
     const DeviceLookup& last = last_lookup;
-    if (last.known && last.handle == handle && last.generation == generation) [[likely]]
+    if (last.known && still_holds(last, handle, generation)) [[likely]]
         return last;
     return look_up_again(handle, generation);
 }
 
-}  // namespace
+// A byte read: the port from the request's two bytes, the byte and a zero in the reply.
+BOOL read_port(const BYTE* in, BYTE* out, LPDWORD returned) {
+    const std::uint8_t value = hw::default_ports_in(static_cast<std::uint16_t>(in[0] | in[1] << 8));
+    out[0] = value;
+    out[1] = 0;
+    if (returned != nullptr) *returned = 2;
+    return TRUE;
+}
 
-BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
-                     LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned,
-                     LPOVERLAPPED) {
-    // One request per port access.
-    const DeviceLookup& device = look_up_device(hDevice);
+// Serves any request: a byte read or written, or the error.
+[[gnu::noinline]] BOOL serve(HANDLE handle, DWORD code, const BYTE* in, DWORD in_size, BYTE* out,
+                             DWORD out_size, LPDWORD returned) {
+    const DeviceLookup& device = look_up_device(handle);
     if (!device.known) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -180,23 +190,32 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
-    const auto* in = static_cast<const BYTE*>(lpInBuffer);
-    auto* out = static_cast<BYTE*>(lpOutBuffer);
-    bool read = dwIoControlCode == device.read_code && nInBufferSize == 2;
-    bool write = dwIoControlCode == device.write_code && nInBufferSize == 4;
-    if ((!read && !write) || in == nullptr || out == nullptr || nOutBufferSize != 2) {
+    const bool read = code == device.read_code && in_size == 2;
+    const bool write = code == device.write_code && in_size == 4;
+    if ((!read && !write) || in == nullptr || out == nullptr || out_size != 2) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const auto port = static_cast<std::uint16_t>(in[0] | in[1] << 8);
-    if (read) {
-        const std::uint8_t value = hw::default_ports().in(port);
-        out[0] = value;
-        out[1] = 0;
-        if (lpBytesReturned != nullptr) *lpBytesReturned = 2;
-        return TRUE;
-    }
-    hw::default_ports().out(port, in[2]);
-    if (lpBytesReturned != nullptr) *lpBytesReturned = 0;
+    if (read) return read_port(in, out, returned);
+    hw::default_ports_out(static_cast<std::uint16_t>(in[0] | in[1] << 8), in[2]);
+    if (returned != nullptr) *returned = 0;
     return TRUE;
+}
+
+}  // namespace
+
+// A port read on the device of the last request (the program's poll) goes straight to the
+// ports, with no stack frame here; anything else takes the full path.
+BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, DWORD nInBufferSize,
+                     LPVOID lpOutBuffer, DWORD nOutBufferSize, LPDWORD lpBytesReturned,
+                     LPOVERLAPPED) {
+    // One request per port access.
+    const auto* in = static_cast<const BYTE*>(lpInBuffer);
+    auto* out = static_cast<BYTE*>(lpOutBuffer);
+    const DeviceLookup& last = last_lookup;
+    if (last.driver && still_holds(last, hDevice, HandleGeneration()) &&
+        dwIoControlCode == last.read_code && nInBufferSize == 2 && in != nullptr &&
+        out != nullptr && nOutBufferSize == 2) [[likely]]
+        return read_port(in, out, lpBytesReturned);
+    return serve(hDevice, dwIoControlCode, in, nInBufferSize, out, nOutBufferSize, lpBytesReturned);
 }

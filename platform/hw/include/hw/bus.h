@@ -2,13 +2,26 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "hw/clock.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define HW_TSAN_ANNOTATE(annotation) annotation
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HW_TSAN_ANNOTATE(annotation) annotation
+#endif
+#endif
+#ifdef HW_TSAN_ANNOTATE
+#include <sanitizer/tsan_interface.h>
+#else
+#define HW_TSAN_ANNOTATE(annotation)
+#endif
 
 namespace hw {
 
@@ -36,6 +49,41 @@ struct Access {
     std::uint8_t value;  // the byte read or written
     Time time;           // on the bus clock
 };
+
+// The bus lock: one word, set by its holder and waited on (std::atomic's wait, a futex) only
+// while another thread holds it. The bus is held for one access at a time and is seldom
+// contended, so taking and releasing it costs one atomic operation each, a fraction of
+// std::mutex's lock and unlock. Not recursive. ThreadSanitizer is told it is a mutex.
+// Threads: any thread locks it; the thread that locked it unlocks it.
+class BusMutex {
+  public:
+    BusMutex() { HW_TSAN_ANNOTATE(__tsan_mutex_create(this, __tsan_mutex_not_static)); }
+    ~BusMutex() { HW_TSAN_ANNOTATE(__tsan_mutex_destroy(this, __tsan_mutex_not_static)); }
+    BusMutex(const BusMutex&) = delete;
+    BusMutex& operator=(const BusMutex&) = delete;
+
+    void lock() {
+        HW_TSAN_ANNOTATE(__tsan_mutex_pre_lock(this, 0));
+        int expected = kFree;
+        if (!state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                            std::memory_order_relaxed)) [[unlikely]]
+            wait_for_free();
+        HW_TSAN_ANNOTATE(__tsan_mutex_post_lock(this, 0, 0));
+    }
+    void unlock() {
+        HW_TSAN_ANNOTATE(__tsan_mutex_pre_unlock(this, 0));
+        if (state_.exchange(kFree) == kWaitedFor) [[unlikely]]
+            state_.notify_one();
+        HW_TSAN_ANNOTATE(__tsan_mutex_post_unlock(this, 0));
+    }
+
+  private:
+    enum : int { kFree, kHeld, kWaitedFor };  // kWaitedFor: held, and a thread may be waiting
+    void wait_for_free();
+    std::atomic<int> state_{kFree};
+};
+
+#undef HW_TSAN_ANNOTATE
 
 // Devices claim port ranges; unclaimed ports read FFh and ignore writes.
 //
@@ -102,11 +150,21 @@ class Bus final : public PortIo {
     void out_locked(std::uint16_t port, std::uint8_t value);
 
     Clock& clock_;
-    std::mutex mutex_;
+    BusMutex mutex_;
     std::vector<std::function<void()>> deferred_;
     std::function<void(const Access&)> hook_;
     std::array<Device*, 0x10000> devices_{};
 };
+
+inline std::uint8_t Bus::in(std::uint16_t port) {
+    Lock lock(*this);
+    return in_locked(port);
+}
+
+inline void Bus::out(std::uint16_t port, std::uint8_t value) {
+    Lock lock(*this);
+    out_locked(port, value);
+}
 
 inline std::uint8_t Bus::in_locked(std::uint16_t port) {
     Device* device = devices_[port];

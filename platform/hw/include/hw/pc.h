@@ -94,6 +94,10 @@ Pc& reset_default_pc(const PcOptions& options);
 // the device is also opened, once: a device that does not open is said on stderr, its ports read
 // FFh and take no writes.
 PortIo& default_ports();
+// default_ports().in(port) and default_ports().out(port, value) in one call (the port driver's
+// requests).
+std::uint8_t default_ports_in(std::uint16_t port);
+void default_ports_out(std::uint16_t port, std::uint8_t value);
 // The device KIT_HW_PORTS names, or "" for the simulated PC.
 std::string real_ports_device();
 // KIT_HW_PORTS=/dev/port: this machine's own ports, and so its own serial ports.

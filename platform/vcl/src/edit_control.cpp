@@ -255,9 +255,8 @@ void EditControl::FontChanged() {
     layoutStale_ = widestStale_ = true;
 }
 
-qreal EditControl::Advance(unsigned char c, qreal x) const {
-    if (c == '\t' && tabWidth_ > 0) return tabWidth_ - std::fmod(x, tabWidth_);
-    return advances_[c];
+qreal EditControl::TabAdvance(qreal x) const {
+    return tabWidth_ - std::fmod(x, tabWidth_);
 }
 
 qreal EditControl::Width(std::string_view text) const {
@@ -796,7 +795,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
         const auto b = static_cast<unsigned char>(row.text[static_cast<std::size_t>(i)]);
         if (glyphs_[b] == 0 && b != '\t') return DrawRowRuns(painter, row, y);
         glyphs.push_back({b, runX + at});
-        x += b == '\t' ? Advance(b, x) : advances_[b];
+        x += Advance(b, x);
         at += advances_[b];
         if (b == '\t') {
             runX = origin.x() + x;
@@ -816,8 +815,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
         DrawGlyphRun(onto, rawFont_, indexes, positions, QPointF(0, baseline));
     };
     // The pieces and their boxes.
-    using Piece = RowPiece;
-    std::vector<Piece>& pieces = rowPieces_;
+    std::vector<RowPiece>& pieces = rowPieces_;
     pieces.clear();
     auto blank = [&](std::size_t k) { return glyphs[k].byte == ' ' || glyphs[k].byte == '\t'; };
     for (std::size_t g = 0; g < glyphs.size();) {
@@ -833,10 +831,10 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             left = std::min(left, std::floor(glyphs[k].x) + inkLeft_[glyphs[k].byte]);
             right = std::max(right, std::ceil(glyphs[k].x) + inkRight_[glyphs[k].byte]);
         }
-        Piece piece{g, end, static_cast<int>(left), static_cast<int>(right)};
+        RowPiece piece{g, end, static_cast<int>(left), static_cast<int>(right)};
         if (!pieces.empty() && piece.left < pieces.back().right) {
             // Pieces whose boxes meet are one, unless a tab lies between them.
-            Piece& last = pieces.back();
+            RowPiece& last = pieces.back();
             for (std::size_t k = last.to; k < piece.from; ++k)
                 if (glyphs[k].byte == '\t') return DrawRowRuns(painter, row, y);
             last = {last.from, piece.to, std::min(last.left, piece.left),
@@ -853,7 +851,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
             reachBelow_.emplace_back(static_cast<int>(std::floor(glyph.x) + inkLeft_[glyph.byte]),
                                      static_cast<int>(std::ceil(glyph.x) + inkRight_[glyph.byte]));
     // A piece that reaches past its row, or is reached by the row above, is drawn glyph by glyph.
-    auto own = [&](const Piece& piece) {
+    auto own = [&](const RowPiece& piece) {
         for (std::size_t k = piece.from; k < piece.to; ++k)
             if (outOfRow_[glyphs[k].byte]) return false;
         return std::none_of(above.begin(), above.end(), [&](const std::pair<int, int>& reach) {
@@ -862,7 +860,7 @@ void EditControl::DrawRowPieces(QPainter& painter, const Row& row, int y) const 
     };
     const QRgb colours[2] = {pen.rgba(), background.color().rgba()};
     const char format = static_cast<char>(target.format());
-    for (const Piece& piece : pieces) {
+    for (const RowPiece& piece : pieces) {
         if (!own(piece)) {
             drawGlyphs(painter, piece.from, piece.to, 0, y + ascent_);
             continue;

@@ -9,7 +9,6 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QKeySequence>
@@ -126,7 +125,12 @@ class EditControl : public QAbstractScrollArea {
     // A Backspace or Delete without a selection: one character, joined to a run of the same.
     void DeleteOne(bool backward);
     void FontChanged();
-    qreal Advance(unsigned char c, qreal x) const;
+    // How far a byte moves the pen from x: a tab to the next stop. Inline, as every row drawn
+    // and wrapped asks it of each byte.
+    qreal Advance(unsigned char c, qreal x) const {
+        return c == '\t' && tabWidth_ > 0 ? TabAdvance(x) : advances_[c];
+    }
+    qreal TabAdvance(qreal x) const;
     qreal Width(std::string_view text) const;
     qreal WrapWidth() const;
     // Counts the rows of a line at the wrap width; with starts, notes where each begins.

@@ -230,7 +230,7 @@ class EditLine : public QLineEdit {
 
   protected:
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::FontChange) fontKey_.clear();
+        if (event->type() == QEvent::FontChange) looksStale_ = true;
         if (event->type() != QEvent::Paint && !LeavesTextAlone(event)) handOver_();
         return QLineEdit::event(event);
     }
@@ -316,9 +316,8 @@ class EditLine : public QLineEdit {
     const QString& ColoursAndFont() const {
         const QPalette& colors = palette();
         const QPalette::ColorGroup group = colors.currentColorGroup();
-        if (!fontKey_.isEmpty() && colors.cacheKey() == coloursOf_ && group == groupOf_)
-            return looks_;
-        fontKey_ = font().key();
+        if (!looksStale_ && colors.cacheKey() == coloursOf_ && group == groupOf_) return looks_;
+        looksStale_ = false;
         coloursOf_ = colors.cacheKey();
         groupOf_ = group;
         looks_.clear();
@@ -331,7 +330,7 @@ class EditLine : public QLineEdit {
             const QRgba64 rgba = brush.color().rgba64();
             looks_.append(reinterpret_cast<const QChar*>(&rgba), sizeof rgba / sizeof(QChar));
         }
-        looks_.append(fontKey_).append(QChar(0));
+        looks_.append(font().key()).append(QChar(0));
         return looks_;
     }
     // Whether the text the line edit holds is shown whole, without scrolling (with a pixel to
@@ -353,7 +352,7 @@ class EditLine : public QLineEdit {
     std::function<bool()> handOver_;
     std::function<const String*()> waiting_;
     static inline const QString kTextKeyPrefix = QStringLiteral("kit-edit-text:");
-    mutable QString fontKey_;  // empty until asked for, and after a change of font
+    mutable bool looksStale_ = true;  // until made, and after a change of font
     mutable qint64 coloursOf_ = 0;
     mutable int groupOf_ = -1;
     mutable QString looks_;

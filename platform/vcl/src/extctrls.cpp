@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "qt_util.h"
@@ -153,6 +154,7 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
         if (manualTicks) return;
+        Realign();
         Fire();  // may end this timer
         TickThoseDueSoon(this);
     });
@@ -184,9 +186,13 @@ bool TTimer::Running() const {
     return enabled_ && interval_ > 0 && !stopped_;
 }
 
+int TTimer::Period() const {
+    return static_cast<int>(std::max(interval_, kMinimumInterval));
+}
+
 void TTimer::Update() {
     if (Running() && !manualTicks)
-        timer_->start(static_cast<int>(std::max(interval_, kMinimumInterval)));
+        timer_->start(Period());
     else
         timer_->stop();
 }
@@ -200,18 +206,54 @@ void TTimer::Fire() {
     if (OnTimer) Application->Guard(this, [this] { OnTimer(this); });
 }
 
+namespace {
+
+// How far a timer's tick may move to come with another's: half the shortest interval.
+constexpr int kSoonMs = static_cast<int>(TTimer::kMinimumInterval / 2);
+
+bool Alive(const TTimer* timer) {  // a handler may end timers
+    const auto& all = AllTimers();
+    return std::find(all.begin(), all.end(), timer) != all.end();
+}
+
+}  // namespace
+
+bool TTimer::Ticking() const {
+    return !manualTicks && Running() && timer_->isActive();
+}
+
+void TTimer::StartAfter(const TTimer* leader) {
+    const int step = leader->Period();
+    const int next = std::max(0, leader->timer_->remainingTime());
+    const int steps = (std::max(0, Period() - next) + step / 2) / step;
+    const int due = next + steps * step + 1;
+    timer_->start(std::abs(due - Period()) <= kSoonMs ? due : Period());
+}
+
+void TTimer::Realign() {
+    const TTimer* leader = nullptr;
+    for (const TTimer* timer : AllTimers())
+        if (timer->Period() < Period() && timer->Ticking() &&
+            (leader == nullptr || timer->Period() < leader->Period()))
+            leader = timer;
+    if (leader != nullptr)
+        StartAfter(leader);
+    else if (timer_->interval() != Period())
+        timer_->start(Period());
+}
+
 void TTimer::TickThoseDueSoon(const TTimer* ticked) {
-    constexpr int kSoonMs = static_cast<int>(kMinimumInterval / 2);
+    if (!Alive(ticked) || !ticked->Ticking()) return;
     const std::vector<TTimer*> timers = AllTimers();
     for (TTimer* timer : timers) {
-        if (timer == ticked || manualTicks) continue;
-        const auto& now = AllTimers();
-        if (std::find(now.begin(), now.end(), timer) == now.end()) continue;  // ended meanwhile
-        if (!timer->Running() || !timer->timer_->isActive()) continue;
+        if (timer == ticked || !Alive(timer) || !timer->Ticking() ||
+            timer->Period() < ticked->Period())
+            continue;
         const int remaining = timer->timer_->remainingTime();
         if (remaining < 0 || remaining > kSoonMs) continue;
-        timer->timer_->start();  // the next interval counts from this tick
+        timer->StartAfter(ticked);
         timer->Fire();
+        if (!Alive(ticked) || !ticked->Ticking()) return;
     }
 }
 

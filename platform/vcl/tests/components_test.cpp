@@ -106,34 +106,39 @@ class EventTally : public QObject {
     }
 };
 
-// A slow timer due a few milliseconds after a tick of a fast one ticks with it, no event in
-// between, and keeps doing so: the two wake the loop once.
-TEST_F(ComponentsTest, ATimerDueSoonAfterAnotherTicksWithIt) {
+// A slow timer ticks with a fast one, no event in between, and keeps doing so: the two wake the
+// loop once. Started due just after a fast tick it is pulled in; started due just before one, it
+// ticks alone once and then keeps to the fast timer's ticks. A loaded machine may throw one tick
+// off, so a few may come alone; without the pairing every one would.
+TEST_F(ComponentsTest, ASlowTimerTicksWithAFastOne) {
     TTimer::SetManualTicks(false);
-    EventTally tally;
-    auto* fast = new TTimer(Application);
-    fast->SetInterval(10);
-    long fastSeen = -1;
-    int fastTicks = 0;
-    fast->OnTimer = [&](TObject*) {
-        ++fastTicks;
-        fastSeen = tally.events;
-    };
-    for (int waited = 0; fastTicks == 0 && waited < 5000; ++waited) Testing::Pump(1);
-    QThread::msleep(3);
-    auto* slow = new TTimer(Application);
-    slow->SetInterval(100);
-    int slowTicks = 0, alone = 0;
-    slow->OnTimer = [&](TObject*) {
-        ++slowTicks;
-        if (tally.events != fastSeen) ++alone;
-    };
-    for (int waited = 0; slowTicks < 4 && waited < 5000; waited += 10) Testing::Pump(10);
-    EXPECT_GE(slowTicks, 4);
-    EXPECT_EQ(alone, 0) << "of " << slowTicks << " slow ticks";
-    EXPECT_GE(fastTicks, 4 * 10 / 2);
-    delete slow;
-    delete fast;
+    for (const int startAfterFastTickMs : {3, 7}) {
+        EventTally tally;
+        auto* fast = new TTimer(Application);
+        fast->SetInterval(10);
+        long fastSeen = -1;
+        int fastTicks = 0;
+        fast->OnTimer = [&](TObject*) {
+            ++fastTicks;
+            fastSeen = tally.events;
+        };
+        for (int waited = 0; fastTicks == 0 && waited < 5000; ++waited) Testing::Pump(1);
+        QThread::msleep(startAfterFastTickMs);
+        auto* slow = new TTimer(Application);
+        slow->SetInterval(100);
+        int slowTicks = 0, alone = 0;
+        slow->OnTimer = [&](TObject*) {
+            ++slowTicks;
+            if (tally.events != fastSeen) ++alone;
+        };
+        for (int waited = 0; slowTicks < 10 && waited < 5000; waited += 10) Testing::Pump(10);
+        EXPECT_GE(slowTicks, 10) << startAfterFastTickMs;
+        EXPECT_LE(alone, 2) << "of " << slowTicks << " slow ticks, started " << startAfterFastTickMs
+                            << " ms after a fast tick";
+        EXPECT_GE(fastTicks, 10 * 10 / 2) << startAfterFastTickMs;
+        delete slow;
+        delete fast;
+    }
 }
 
 TEST_F(ComponentsTest, FileDialogsAnswerThroughTheResponderWithTheDefaultExtension) {

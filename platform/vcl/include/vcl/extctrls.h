@@ -69,7 +69,7 @@ class TImage : public TGraphicControl {
 // Interval() still gives the value set. Ticks keep coming inside modal loops and
 // ProcessMessages. As the system's timer messages come on the ticks of its clock, a timer due
 // within half the shortest interval of another's tick ticks with it, in the same wake-up, and
-// counts its next interval from there.
+// keeps to that timer's ticks: its own ticks move by at most that half interval.
 class TTimer : public TComponent {
   public:
     static constexpr unsigned kMinimumInterval = 10;
@@ -94,7 +94,14 @@ class TTimer : public TComponent {
     void Stop();
 
   private:
+    int Period() const;
+    bool Ticking() const;
     void Update();
+    // Next due a millisecond after the leader's tick nearest one period from now, if that is
+    // within half the shortest interval of it.
+    void StartAfter(const TTimer* leader);
+    // After a tick of its own: keeps to the ticks of the shortest running timer below its period.
+    void Realign();
     static void TickThoseDueSoon(const TTimer* ticked);
     QTimer* timer_ = nullptr;
     bool enabled_ = true;

@@ -244,13 +244,17 @@ void TTimer::Realign() {
 
 void TTimer::TickThoseDueSoon(const TTimer* ticked) {
     if (!Alive(ticked) || !ticked->Ticking()) return;
-    const std::vector<TTimer*> timers = AllTimers();
-    for (TTimer* timer : timers) {
-        if (timer == ticked || !Alive(timer) || !timer->Ticking() ||
-            timer->Period() < ticked->Period())
-            continue;
+    const auto dueSoon = [ticked](const TTimer* timer) {
+        if (timer == ticked || !timer->Ticking() || timer->Period() < ticked->Period())
+            return false;
         const int remaining = timer->timer_->remainingTime();
-        if (remaining < 0 || remaining > kSoonMs) continue;
+        return remaining >= 0 && remaining <= kSoonMs;
+    };
+    const auto& all = AllTimers();
+    if (std::none_of(all.begin(), all.end(), dueSoon)) return;  // most ticks
+    const std::vector<TTimer*> timers = all;                    // a handler may end timers
+    for (TTimer* timer : timers) {
+        if (!Alive(timer) || !dueSoon(timer)) continue;
         timer->StartAfter(ticked);
         timer->Fire();
         if (!Alive(ticked) || !ticked->Ticking()) return;

@@ -50,7 +50,7 @@ class FrameClock : public QObject {
         connect(&timer_, &QTimer::timeout, this, [this] { Run(); });
         if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
             connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-                if (AnyDue(Frame())) Run();
+                if (!waiting_.empty() && AnyDue(Frame())) Run();
             });
     }
     bool AnyDue(qint64 frame) const {

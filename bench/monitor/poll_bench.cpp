@@ -2,6 +2,9 @@
 // set; run_idle_bench runs it offscreen and under Xvfb with a window manager):
 // - one tick of the poll on steady registers, timed in a tight loop (101 requests through the
 //   port driver, no repaint: nothing changes);
+// - one tick of the same poll, and one of the minimal program's, with the caches evicted
+//   before each (a buffer larger than the last level cache written), as a tick after a sleep
+//   on a busy machine pays it;
 // - the processor time of the main thread while idle quillet runs its loop, against the main
 //   thread of a bare Qt timer of the same period and of a minimal Qt Widgets program doing the
 //   same work plainly; in each of five rounds the three take turns in one-second slices (five
@@ -24,12 +27,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "hw/pc.h"
 #include "idle_anchors.h"
@@ -74,6 +79,48 @@ void BM_PollTickOnSteadyRegisters(benchmark::State& state) {
 BENCHMARK(BM_PollTickOnSteadyRegisters)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// Evicts the caches as a sleep of the loop between ticks does on a busy machine: writes a
+// buffer larger than the last level cache.
+void EvictCaches() {
+    static std::vector<std::uint8_t> buffer(48 << 20);
+    static std::uint8_t round = 0;
+    ++round;
+    for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = round;
+    benchmark::ClobberMemory();
+}
+
+// One tick with cold caches, as idle pays it after each sleep: quillet's poll tick on steady
+// registers against the minimal program's tick.
+void BM_ColdTick(benchmark::State& state) {
+    const bool quillet = state.range(0) == 1;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<idle::MinimalRegisterView> view;
+    if (quillet) {
+        session = std::make_unique<Session>(true);
+    } else {
+        Application->Initialize();
+        view = std::make_unique<idle::MinimalRegisterView>();
+        view->Show();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches();
+        state.ResumeTiming();
+        if (quillet)
+            Form1->Timer1->Fire();
+        else
+            view->Tick();
+    }
+    state.SetLabel(quillet ? "quillet" : "minimal");
+}
+BENCHMARK(BM_ColdTick)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(400)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 constexpr int kSettleMs = 500;

@@ -4,12 +4,17 @@
 // minimal program's tick (101 reads from an in-memory array, 32 texts built and compared). No
 // text changes in either, so neither repaints. Also quillet's tick with register +6 changing
 // before every tick, its repaints included, counted after the register has shown each of its
-// 256 values once. Run directly, it runs itself under valgrind and prints the counts, the idle
-// ratio and quillet's count per port request.
+// 256 values once. Also the instructions per tick of each program's loop left to run idle
+// with its real timers for three seconds: quillet's every event (its poll, the viewer's hover
+// timer, the focused log's caret and its repaints) against the minimal program's. Run
+// directly, it runs itself under valgrind and prints the counts, the idle ratios and quillet's
+// count per port request.
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "hw/pc.h"
 #include "hw/testing/register_file.h"
@@ -34,6 +40,8 @@ constexpr int kChangingTicks = 200;
 // before are there, as they are for a register that keeps changing.
 constexpr int kChangingWarmUp = 256;
 constexpr double kQuilletRequests = 80 + 17;
+constexpr int kLoopSettleMs = 1000;
+constexpr int kLoopMs = 3000;
 
 [[gnu::noinline]] void QuilletTicks(int n) {
     for (int i = 0; i < n; ++i) Form1->Timer1->Fire();
@@ -41,6 +49,25 @@ constexpr double kQuilletRequests = 80 + 17;
 
 [[gnu::noinline]] void MinimalTicks(idle::MinimalRegisterView& view, int n) {
     for (int i = 0; i < n; ++i) view.Tick();
+}
+
+// Runs the loop as it runs idle: after a settling time, counts for kLoopMs of real time and
+// dumps the count under name and the ticks it took in, "loop-<name>-<ticks>".
+void CountLoop(const std::string& name, const int& ticks) {
+    QEventLoop loop;
+    int ticksBefore = 0;
+    QTimer::singleShot(kLoopSettleMs, Qt::PreciseTimer, [&] {
+        ticksBefore = ticks;
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+    });
+    QTimer::singleShot(kLoopSettleMs + kLoopMs, Qt::PreciseTimer, [&] {
+        CALLGRIND_TOGGLE_COLLECT;
+        const std::string dump = "loop-" + name + "-" + std::to_string(ticks - ticksBefore);
+        CALLGRIND_DUMP_STATS_AT(dump.c_str());
+        loop.quit();
+    });
+    loop.exec();
 }
 
 // Under valgrind: the two counts, each dumped under its name.
@@ -93,6 +120,21 @@ int Count() {
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_DUMP_STATS_AT("changing");
     CloseQuillet();
+
+    // Idle in the loop with the real timers: quillet on COM1 with its hover timer and the
+    // focused log's caret, and the minimal program.
+    hw::reset_default_pc({});
+    ShowQuillet(false);
+    int quilletTicks = 0;
+    Form1->Timer1->OnTimer = [&quilletTicks](TObject* s) {
+        ++quilletTicks;
+        Form1->Timer1Timer(s);
+    };
+    CountLoop("quillet", quilletTicks);
+    CloseQuillet();
+    view.Show();
+    CountLoop("minimal", view.ticks);
+    view.Hide();
     return 0;
 }
 
@@ -142,5 +184,19 @@ int main() {
                     counts.at("changing") / kChangingTicks);
     std::printf("quillet per port request: %.0f (%.0f requests a tick)\n",
                 quillet / kQuilletRequests, kQuilletRequests);
+    const auto loop = [&counts](const std::string& name) {
+        for (const auto& [dump, count] : counts)
+            if (dump.rfind("loop-" + name + "-", 0) == 0)
+                return std::pair{count, std::atof(dump.c_str() + dump.rfind('-') + 1)};
+        return std::pair{0.0, 0.0};
+    };
+    const auto [quilletLoop, quilletLoopTicks] = loop("quillet");
+    const auto [minimalLoop, minimalLoopTicks] = loop("minimal");
+    if (quilletLoopTicks > 0 && minimalLoopTicks > 0)
+        std::printf(
+            "instructions per tick of the idle loop, all its events included: quillet %.0f "
+            "(%.0f ticks), minimal %.0f (%.0f ticks), ratio %.2f\n",
+            quilletLoop / quilletLoopTicks, quilletLoopTicks, minimalLoop / minimalLoopTicks,
+            minimalLoopTicks, (quilletLoop / quilletLoopTicks) / (minimalLoop / minimalLoopTicks));
     return 0;
 }

@@ -83,12 +83,16 @@ void PieceCache::Link(Generation& into, Node* node) {
     into.bytes += node->bytes;
 }
 
+void PieceCache::Destroy(Node* node) {
+    node->~Node();
+    std::free(node);
+}
+
 void PieceCache::Free(Generation& generation) {
     for (Node*& chain : generation.buckets) {
         while (chain != nullptr) {
             Node* next = chain->next;
-            chain->~Node();
-            std::free(chain);
+            Destroy(chain);
             chain = next;
         }
     }
@@ -101,16 +105,19 @@ void PieceCache::Age() {
     std::swap(older_, newer_);
 }
 
+PieceCache::Node* PieceCache::Admit(Node* node) {
+    if (newer_.bytes + node->bytes > budget_ / 2) Age();
+    Link(newer_, node);
+    return node;
+}
+
 PieceCache::Node* PieceCache::Lookup(std::string_view key, std::size_t hash) {
     if (!newer_.buckets.empty())
         for (Node* node = newer_.buckets[hash & (newer_.buckets.size() - 1)]; node != nullptr;
              node = node->next)
             if (node->Is(key, hash)) return node;
     Node* node = Unlink(older_, key, hash);
-    if (node == nullptr) return nullptr;
-    if (newer_.bytes + node->bytes > budget_ / 2) Age();
-    Link(newer_, node);
-    return node;
+    return node != nullptr ? Admit(node) : nullptr;
 }
 
 PieceCache::Node* PieceCache::Insert(std::string_view key, std::size_t hash, const QImage* image,
@@ -133,9 +140,7 @@ PieceCache::Node* PieceCache::Insert(std::string_view key, std::size_t hash, con
                         image->constScanLine(part.top() + y) + part.left() * pixelBytes, rowBytes);
         node->picture = {bits, static_cast<qsizetype>(stride), part, image->format()};
     }
-    if (newer_.bytes + node->bytes > budget_ / 2) Age();
-    Link(newer_, node);
-    return node;
+    return Admit(node);
 }
 
 const PieceCache::Picture* PieceCache::Find(std::string_view key) {
@@ -147,9 +152,7 @@ bool PieceCache::MetBefore(std::string_view key) {
     const std::size_t hash = HashOf(key);
     if (Node* node = Lookup(key, hash)) {
         if (node->pictured) return false;
-        Unlink(newer_, key, hash);
-        node->~Node();
-        std::free(node);
+        Destroy(Unlink(newer_, key, hash));
         return true;
     }
     Insert(key, hash, nullptr, {});
@@ -158,11 +161,7 @@ bool PieceCache::MetBefore(std::string_view key) {
 
 const PieceCache::Picture* PieceCache::Keep(std::string_view key, const QImage& image, QRect part) {
     const std::size_t hash = HashOf(key);
-    if (Node* old = Lookup(key, hash)) {
-        Unlink(newer_, key, hash);
-        old->~Node();
-        std::free(old);
-    }
+    if (Lookup(key, hash) != nullptr) Destroy(Unlink(newer_, key, hash));
     return &Insert(key, hash, &image, part)->picture;
 }
 

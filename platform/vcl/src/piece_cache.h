@@ -51,11 +51,14 @@ class PieceCache {
 
     static Node* Unlink(Generation& from, std::string_view key, std::size_t hash);
     static void Link(Generation& into, Node* node);
+    static void Destroy(Node* node);
     static void Free(Generation& generation);
     // The entry for key in the newer generation, moved there from the older; or null.
     Node* Lookup(std::string_view key, std::size_t hash);
     Node* Insert(std::string_view key, std::size_t hash, const QImage* image, QRect part);
     void Age();
+    // Puts node into the newer generation, which first ages if node would pass its half.
+    Node* Admit(Node* node);
 
     std::size_t budget_;
     Generation newer_, older_;

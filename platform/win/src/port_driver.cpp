@@ -169,6 +169,13 @@ const DeviceLookup& look_up_device(HANDLE handle) {
     return look_up_again(handle, generation);
 }
 
+// Whether a request on the device is a byte read: its code, a two-byte port, a two-byte reply.
+bool is_port_read(const DeviceLookup& device, DWORD code, const BYTE* in, DWORD in_size,
+                  const BYTE* out, DWORD out_size) {
+    return code == device.read_code && in_size == 2 && in != nullptr && out != nullptr &&
+           out_size == 2;
+}
+
 // A byte read: the port from the request's two bytes, the byte and a zero in the reply.
 BOOL read_port(const BYTE* in, BYTE* out, LPDWORD returned) {
     const std::uint8_t value = hw::default_ports_in(static_cast<std::uint16_t>(in[0] | in[1] << 8));
@@ -190,13 +197,13 @@ BOOL read_port(const BYTE* in, BYTE* out, LPDWORD returned) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
-    const bool read = code == device.read_code && in_size == 2;
-    const bool write = code == device.write_code && in_size == 4;
-    if ((!read && !write) || in == nullptr || out == nullptr || out_size != 2) {
+    if (is_port_read(device, code, in, in_size, out, out_size)) return read_port(in, out, returned);
+    const bool write = code == device.write_code && in_size == 4 && in != nullptr &&
+                       out != nullptr && out_size == 2;
+    if (!write) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (read) return read_port(in, out, returned);
     hw::default_ports_out(static_cast<std::uint16_t>(in[0] | in[1] << 8), in[2]);
     if (returned != nullptr) *returned = 0;
     return TRUE;
@@ -214,8 +221,7 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
     auto* out = static_cast<BYTE*>(lpOutBuffer);
     const DeviceLookup& last = last_lookup;
     if (last.driver && still_holds(last, hDevice, HandleGeneration()) &&
-        dwIoControlCode == last.read_code && nInBufferSize == 2 && in != nullptr &&
-        out != nullptr && nOutBufferSize == 2) [[likely]]
+        is_port_read(last, dwIoControlCode, in, nInBufferSize, out, nOutBufferSize)) [[likely]]
         return read_port(in, out, lpBytesReturned);
     return serve(hDevice, dwIoControlCode, in, nInBufferSize, out, nOutBufferSize, lpBytesReturned);
 }

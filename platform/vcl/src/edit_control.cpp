@@ -275,18 +275,9 @@ qreal EditControl::WrapWidth() const {
 int EditControl::WrapLine(std::string_view line, std::vector<int>* starts) const {
     if (starts != nullptr) starts->assign(1, 0);
     if (wrapWidth_ < 0) return 1;
-    // A line without tabs no wider than a row is one row: the widths before each character,
-    // added in the same order, are no larger.
-    qreal whole = 0;
-    bool tabs = false;
-    for (const char c : line) {
-        if (c == '\t') {
-            tabs = true;
-            break;
-        }
-        whole += advances_[static_cast<unsigned char>(c)];
-    }
-    if (!tabs && whole <= wrapWidth_) return 1;
+    // A line no wider than a row is one row: the widths before each character, added in the
+    // same order, are no larger.
+    if (Width(line) <= wrapWidth_) return 1;
     int rows = 1;
     int start = 0;
     int breakAt = -1;

@@ -604,13 +604,18 @@ void EditControl::MoveTo(int position, bool extend) {
     RestartBlink();
 }
 
+// The caret blinks at the desktop's flash time while the control has the focus, and, as the
+// desktop's own text fields do, stays shown once it has blinked kBlinkCycles times since the
+// last key, click or move.
 void EditControl::RestartBlink() {
     caretShown_ = true;
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flash > 0)
+    if (hasFocus() && flash > 0) {
         blink_.start(flash / 2, this);
-    else
+        togglesLeft_ = 2 * kBlinkCycles;
+    } else {
         blink_.stop();
+    }
     viewport()->update(CaretRect());
 }
 
@@ -620,6 +625,7 @@ void EditControl::timerEvent(QTimerEvent* event) {
         return;
     }
     caretShown_ = !caretShown_;
+    if (--togglesLeft_ <= 0 && caretShown_) blink_.stop();
     viewport()->update(CaretRect());
 }
 
@@ -939,6 +945,7 @@ void EditControl::paintEvent(QPaintEvent* event) {
 }
 
 void EditControl::keyPressEvent(QKeyEvent* event) {
+    if (!blink_.isActive()) RestartBlink();
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
         return ContextMenuAt(
             mapToGlobal(inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));

@@ -6,11 +6,13 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleHints>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -195,6 +197,54 @@ TEST_F(EditPaintTest, AnEditLooksAsTheStyleDrawsIt) {
     shown->setStyle(cached);
     EXPECT_LE(ChannelDifference(first, expected), 2);
     EXPECT_EQ(again, first);
+}
+
+// The focused control's caret blinks at the flash time, stays shown once it has blinked ten
+// times, and blinks again at the next key, even one that changes nothing.
+TEST_F(EditPaintTest, TheCaretStaysShownAfterTenBlinksUntilTheNextKey) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flash = hints->cursorFlashTime();
+    hints->setCursorFlashTime(40);
+    edit->Replace(0, edit->Length(), "", false);
+    window->activateWindow();
+    edit->clearFocus();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    PaintCounter counter(edit->viewport());
+    // Runs the loop until the caret has not been repainted for ten of its blinks, for at most
+    // five seconds, and gives the repaints in that time.
+    auto blinksUntilStill = [&] {
+        const int before = counter.paints;
+        QElapsedTimer clock, still;
+        clock.start();
+        still.start();
+        int seen = before;
+        while (clock.elapsed() < 5000 && still.elapsed() < 200) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (counter.paints != seen) {
+                seen = counter.paints;
+                still.restart();
+            }
+        }
+        return still.elapsed() >= 200 ? counter.paints - before : -1;
+    };
+    const QWidget* control = edit;
+    const QRect caret = control->inputMethodQuery(Qt::ImCursorRectangle)
+                            .toRect()
+                            .translated(-edit->viewport()->pos());
+    auto caretShown = [&] {
+        const QImage shown = edit->viewport()->grab().toImage();
+        return shown.pixelColor(caret.center()) == edit->palette().color(QPalette::Text);
+    };
+
+    EXPECT_GE(blinksUntilStill(), 19) << "ten blinks, each hiding and showing the caret";
+    EXPECT_TRUE(caretShown());
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(edit, &shift);
+    EXPECT_GE(blinksUntilStill(), 19);
+    EXPECT_TRUE(caretShown());
+    hints->setCursorFlashTime(flash);
 }
 
 }  // namespace

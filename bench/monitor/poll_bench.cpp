@@ -7,15 +7,16 @@
 //   on a busy machine pays it;
 // - the processor time of the main thread while idle quillet runs its loop, against the main
 //   thread of a bare Qt timer of the same period and of a minimal Qt Widgets program doing the
-//   same work plainly; in each of five rounds the three take turns in one-second slices (five
-//   each, the order turning by one every slice, each program started afresh and settled before
-//   its slice), so a slow drift of the machine falls on all three alike; with the events and
-//   repaints per second of each. The three share one process, so threads a quillet session
+//   same work plainly; in each of five rounds the three take turns (the order turning by one
+//   every round), each started afresh and measured for 3 s while quillet's focused caret
+//   blinks, then for 5 s once it has stopped blinking and stays shown, as it does ten blinks
+//   after the last key (the idle figures); with the events and repaints per second of each.
+//   The three share one process, so threads a quillet session
 //   leaves behind (Qt's pools, the simulated PC's) run in the anchors' slices too: the share of
 //   the other threads is reported apart for each program, and the ratios of the whole process
 //   beside the main thread's;
 // - with IDLE_PROGRAM set to bare, minimal or quillet, the same benchmark runs that program
-//   alone, in five slices back to back, and reports its own figures (`cpu_percent` is its main
+//   alone, once, and reports its own figures (`cpu_percent` is its main
 //   thread, `process_cpu_percent` every thread); run_idle_bench starts the three at once, one
 //   process each, so that each round every program meets the same machine at the same moment,
 //   and divides quillet's figures by the anchors' of the same round;
@@ -34,6 +35,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "hw/pc.h"
@@ -123,64 +125,116 @@ BENCHMARK(BM_ColdTick)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Each program runs once a round, started afresh: measured first from kSettleMs while the
+// focused log's caret blinks, then from kStillFromMs, once it has blinked its ten times and
+// stays shown (at the desktop's flash time of one second), as quillet sits idle on a desk.
 constexpr int kSettleMs = 500;
-constexpr int kSlices = 5;
-constexpr int kSliceMs = 1000;
-constexpr int kSliceEndMs = kSettleMs + kSliceMs + 100;  // a slice ends after its measurement
+constexpr int kBlinkingMs = 3000;
+constexpr int kStillFromMs = 11500;
+constexpr int kStillMs = 5000;
+constexpr int kRunEndMs = kStillFromMs + kStillMs + 100;  // a run ends after its measurement
 
 using idle::Measure;
 using idle::Stretch;
 using idle::Totals;
 
-// Runs the loop until the slice is over.
+// What one run of a program measured: while the caret blinks, and once it is still.
+struct Run {
+    Totals blinking;
+    Totals still;
+};
+
+void MeasureRun(const int* ticks, Run& run) {
+    Measure(kSettleMs, kSettleMs + kBlinkingMs, ticks, run.blinking);
+    Measure(kStillFromMs, kStillFromMs + kStillMs, ticks, run.still);
+}
+
+// Runs the loop until the run is over.
 void RunLoop() {
     QEventLoop loop;
-    QTimer::singleShot(kSliceEndMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kRunEndMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
 // A bare Qt program: its loop and a timer of the poll's real period (the window timer's
 // minimum) with an empty slot.
-void BareTimer(Totals& bare) {
+void BareTimer(Run& bare) {
     int ticks = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(int(TTimer::kMinimumInterval));
-    Measure(kSettleMs, kSettleMs + kSliceMs, &ticks, bare);
+    MeasureRun(&ticks, bare);
     RunLoop();
 }
 
 // The minimal program with the register view's work, its window shown.
-void MinimalProgram(Totals& minimal) {
+void MinimalProgram(Run& minimal) {
     idle::MinimalRegisterView view;
     view.Show();
-    Measure(kSettleMs, kSettleMs + kSliceMs, &view.ticks, minimal);
+    MeasureRun(&view.ticks, minimal);
     RunLoop();
 }
 
 // Idle quillet on COM1 as it starts (its poll at 1 ms, ticking at the window timer's minimum;
 // the viewer's hover timer; the focused log's caret).
-void IdleQuillet(Totals& idle) {
+void IdleQuillet(Run& idle) {
     Session session(false);
     int ticks = 0;
     Form1->Timer1->OnTimer = [&ticks](TObject* s) {
         ++ticks;
         Form1->Timer1Timer(s);
     };
-    Measure(kSettleMs, kSettleMs + kSliceMs, &ticks, idle);
-    QTimer::singleShot(kSliceEndMs, Qt::PreciseTimer, [] { Form1->Close(); });
+    MeasureRun(&ticks, idle);
+    QTimer::singleShot(kRunEndMs, Qt::PreciseTimer, [] { Form1->Close(); });
     Application->Run();
 }
 
-// Idle quillet against the two anchors, the three in turns within each round: the processor
-// time of the main thread against each (`quillet_per_*`), of the whole process against each
-// (`*_process`), the other threads' share in each program's slices, and the events and repaints
-// per second of each, over the slices of each program together. Repaints of a region one pixel wide
-// (a caret's blink) are counted apart.
+// Sets a program's own figures: of the still caret unprefixed, of the blinking one prefixed.
+void SetOwnCounters(benchmark::State& state, const Stretch& s, const std::string& prefix) {
+    state.counters[prefix + "cpu_percent"] = 100 * s.share;
+    state.counters[prefix + "process_cpu_percent"] = 100 * s.processShare();
+    state.counters[prefix + "other_threads_cpu_percent"] = 100 * s.otherShare;
+    state.counters[prefix + "ticks_per_s"] = s.ticks;
+    state.counters[prefix + "events_per_s"] = s.events;
+    state.counters[prefix + "paints_per_s"] = s.paints;
+    state.counters[prefix + "paints_beside_caret_per_s"] = s.paintsBesideTheCaret;
+}
+
+// Sets quillet's figures against the anchors' for one stretch, its name a prefix.
+void SetCounters(benchmark::State& state, const Stretch& bare, const Stretch& minimal,
+                 const Stretch& idle, const std::string& prefix) {
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    state.counters[prefix + "quillet_per_minimal"] = ratio(idle.share, minimal.share);
+    state.counters[prefix + "quillet_per_bare"] = ratio(idle.share, bare.share);
+    state.counters[prefix + "quillet_per_minimal_process"] =
+        ratio(idle.processShare(), minimal.processShare());
+    state.counters[prefix + "quillet_per_bare_process"] =
+        ratio(idle.processShare(), bare.processShare());
+    state.counters[prefix + "quillet_cpu_percent"] = 100 * idle.share;
+    state.counters[prefix + "minimal_cpu_percent"] = 100 * minimal.share;
+    state.counters[prefix + "bare_cpu_percent"] = 100 * bare.share;
+    state.counters[prefix + "quillet_other_threads_cpu_percent"] = 100 * idle.otherShare;
+    state.counters[prefix + "minimal_other_threads_cpu_percent"] = 100 * minimal.otherShare;
+    state.counters[prefix + "bare_other_threads_cpu_percent"] = 100 * bare.otherShare;
+    state.counters[prefix + "quillet_ticks_per_s"] = idle.ticks;
+    state.counters[prefix + "minimal_ticks_per_s"] = minimal.ticks;
+    state.counters[prefix + "quillet_events_per_s"] = idle.events;
+    state.counters[prefix + "minimal_events_per_s"] = minimal.events;
+    state.counters[prefix + "bare_events_per_s"] = bare.events;
+    state.counters[prefix + "quillet_paints_per_s"] = idle.paints;
+    state.counters[prefix + "quillet_paints_beside_caret_per_s"] = idle.paintsBesideTheCaret;
+    state.counters[prefix + "minimal_paints_per_s"] = minimal.paints;
+}
+
+// Idle quillet against the two anchors, the three in turns, the order turning by one every
+// round: the processor time of the main thread against each (`quillet_per_*`), of the whole
+// process against each (`*_process`), the other threads' share in each program's run, and the
+// events and repaints per second of each; once the caret is still, and (`blinking_*`) while it
+// blinks. Repaints of a region one pixel wide (a caret's blink) are counted apart.
 void BM_IdleAgainstMinimalAndBare(benchmark::State& state) {
     static constexpr const char* kNames[3] = {"bare", "minimal", "quillet"};
-    void (*const programs[3])(Totals&) = {BareTimer, MinimalProgram, IdleQuillet};
+    void (*const programs[3])(Run&) = {BareTimer, MinimalProgram, IdleQuillet};
     const char* const alone = std::getenv("IDLE_PROGRAM");
     if (alone != nullptr) {
         const auto* name =
@@ -192,53 +246,28 @@ void BM_IdleAgainstMinimalAndBare(benchmark::State& state) {
         }
         for (auto _ : state) {
             Application->Initialize();
-            Totals totals;
-            for (int slice = 0; slice < kSlices; ++slice) programs[name - kNames](totals);
-            const Stretch own = totals.PerSecond();
-            state.SetIterationTime(kSlices * kSliceEndMs / 1000.0);
-            state.counters["cpu_percent"] = 100 * own.share;
-            state.counters["process_cpu_percent"] = 100 * own.processShare();
-            state.counters["other_threads_cpu_percent"] = 100 * own.otherShare;
-            state.counters["ticks_per_s"] = own.ticks;
-            state.counters["events_per_s"] = own.events;
-            state.counters["paints_per_s"] = own.paints;
-            state.counters["paints_beside_caret_per_s"] = own.paintsBesideTheCaret;
+            Run run;
+            programs[name - kNames](run);
+            state.SetIterationTime(kRunEndMs / 1000.0);
+            SetOwnCounters(state, run.still.PerSecond(), "");
+            SetOwnCounters(state, run.blinking.PerSecond(), "blinking_");
         }
         return;
     }
+    int round = 0;
     for (auto _ : state) {
         Application->Initialize();  // the program's QApplication serves the anchors too
-        Totals totals[3];
-        for (int slice = 0; slice < kSlices; ++slice)
-            for (int turn = 0; turn < 3; ++turn) {
-                const int program = (slice + turn) % 3;
-                programs[program](totals[program]);
-            }
-        const Stretch bare = totals[0].PerSecond();
-        const Stretch minimal = totals[1].PerSecond();
-        const Stretch idle = totals[2].PerSecond();
-        state.SetIterationTime(3 * kSlices * kSliceEndMs / 1000.0);
-        const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-        state.counters["quillet_per_minimal"] = ratio(idle.share, minimal.share);
-        state.counters["quillet_per_bare"] = ratio(idle.share, bare.share);
-        state.counters["quillet_per_minimal_process"] =
-            ratio(idle.processShare(), minimal.processShare());
-        state.counters["quillet_per_bare_process"] =
-            ratio(idle.processShare(), bare.processShare());
-        state.counters["quillet_cpu_percent"] = 100 * idle.share;
-        state.counters["minimal_cpu_percent"] = 100 * minimal.share;
-        state.counters["bare_cpu_percent"] = 100 * bare.share;
-        state.counters["quillet_other_threads_cpu_percent"] = 100 * idle.otherShare;
-        state.counters["minimal_other_threads_cpu_percent"] = 100 * minimal.otherShare;
-        state.counters["bare_other_threads_cpu_percent"] = 100 * bare.otherShare;
-        state.counters["quillet_ticks_per_s"] = idle.ticks;
-        state.counters["minimal_ticks_per_s"] = minimal.ticks;
-        state.counters["quillet_events_per_s"] = idle.events;
-        state.counters["minimal_events_per_s"] = minimal.events;
-        state.counters["bare_events_per_s"] = bare.events;
-        state.counters["quillet_paints_per_s"] = idle.paints;
-        state.counters["quillet_paints_beside_caret_per_s"] = idle.paintsBesideTheCaret;
-        state.counters["minimal_paints_per_s"] = minimal.paints;
+        Run runs[3];
+        for (int turn = 0; turn < 3; ++turn) {
+            const int program = (round + turn) % 3;
+            programs[program](runs[program]);
+        }
+        ++round;
+        state.SetIterationTime(3 * kRunEndMs / 1000.0);
+        SetCounters(state, runs[0].still.PerSecond(), runs[1].still.PerSecond(),
+                    runs[2].still.PerSecond(), "");
+        SetCounters(state, runs[0].blinking.PerSecond(), runs[1].blinking.PerSecond(),
+                    runs[2].blinking.PerSecond(), "blinking_");
     }
 }
 BENCHMARK(BM_IdleAgainstMinimalAndBare)->Apply([](benchmark::internal::Benchmark* b) {

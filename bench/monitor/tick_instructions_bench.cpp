@@ -5,8 +5,9 @@
 // text changes in either, so neither repaints. Also quillet's tick with register +6 changing
 // before every tick, its repaints included, counted after the register has shown each of its
 // 256 values once. Also the instructions per tick of each program's loop left to run idle
-// with its real timers for three seconds: quillet's every event (its poll, the viewer's hover
-// timer, the focused log's caret and its repaints) against the minimal program's. Run
+// with its real timers for three seconds, once the focused log's caret has stopped blinking
+// and again while it blinks: quillet's every event (its poll, the viewer's hover timer, the
+// caret and its repaints) against the minimal program's. Run
 // directly, it runs itself under valgrind and prints the counts, the idle ratios and quillet's
 // count per port request.
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -42,6 +44,8 @@ constexpr int kChangingWarmUp = 256;
 constexpr double kQuilletRequests = 80 + 17;
 constexpr int kLoopSettleMs = 1000;
 constexpr int kLoopMs = 3000;
+// By then the focused caret has blinked its ten times and stays shown.
+constexpr int kStillFromMs = 11500;
 
 [[gnu::noinline]] void QuilletTicks(int n) {
     for (int i = 0; i < n; ++i) Form1->Timer1->Fire();
@@ -51,22 +55,29 @@ constexpr int kLoopMs = 3000;
     for (int i = 0; i < n; ++i) view.Tick();
 }
 
-// Runs the loop as it runs idle: after a settling time, counts for kLoopMs of real time and
-// dumps the count under name and the ticks it took in, "loop-<name>-<ticks>".
-void CountLoop(const std::string& name, const int& ticks) {
-    QEventLoop loop;
-    int ticksBefore = 0;
-    QTimer::singleShot(kLoopSettleMs, Qt::PreciseTimer, [&] {
-        ticksBefore = ticks;
+// Counts the loop for kLoopMs of real time from fromMs, and dumps the count under
+// "<kind>-<name>-<ticks>" with the ticks it took in.
+void CountStretch(int fromMs, const std::string& kind, const std::string& name, const int& ticks) {
+    auto ticksBefore = std::make_shared<int>(0);
+    QTimer::singleShot(fromMs, Qt::PreciseTimer, [ticksBefore, &ticks] {
+        *ticksBefore = ticks;
         CALLGRIND_ZERO_STATS;
         CALLGRIND_TOGGLE_COLLECT;
     });
-    QTimer::singleShot(kLoopSettleMs + kLoopMs, Qt::PreciseTimer, [&] {
+    QTimer::singleShot(fromMs + kLoopMs, Qt::PreciseTimer, [ticksBefore, &ticks, kind, name] {
         CALLGRIND_TOGGLE_COLLECT;
-        const std::string dump = "loop-" + name + "-" + std::to_string(ticks - ticksBefore);
+        const std::string dump = kind + "-" + name + "-" + std::to_string(ticks - *ticksBefore);
         CALLGRIND_DUMP_STATS_AT(dump.c_str());
-        loop.quit();
     });
+}
+
+// Runs the loop as it runs idle: counted after a settling time while the caret blinks, and
+// again once it is still.
+void CountLoop(const std::string& name, const int& ticks) {
+    QEventLoop loop;
+    CountStretch(kLoopSettleMs, "blinking", name, ticks);
+    CountStretch(kStillFromMs, "loop", name, ticks);
+    QTimer::singleShot(kStillFromMs + kLoopMs + 10, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -184,19 +195,23 @@ int main() {
                     counts.at("changing") / kChangingTicks);
     std::printf("quillet per port request: %.0f (%.0f requests a tick)\n",
                 quillet / kQuilletRequests, kQuilletRequests);
-    const auto loop = [&counts](const std::string& name) {
+    const auto loop = [&counts](const std::string& kind, const std::string& name) {
         for (const auto& [dump, count] : counts)
-            if (dump.rfind("loop-" + name + "-", 0) == 0)
+            if (dump.rfind(kind + "-" + name + "-", 0) == 0)
                 return std::pair{count, std::atof(dump.c_str() + dump.rfind('-') + 1)};
         return std::pair{0.0, 0.0};
     };
-    const auto [quilletLoop, quilletLoopTicks] = loop("quillet");
-    const auto [minimalLoop, minimalLoopTicks] = loop("minimal");
-    if (quilletLoopTicks > 0 && minimalLoopTicks > 0)
-        std::printf(
-            "instructions per tick of the idle loop, all its events included: quillet %.0f "
-            "(%.0f ticks), minimal %.0f (%.0f ticks), ratio %.2f\n",
-            quilletLoop / quilletLoopTicks, quilletLoopTicks, minimalLoop / minimalLoopTicks,
-            minimalLoopTicks, (quilletLoop / quilletLoopTicks) / (minimalLoop / minimalLoopTicks));
+    for (const auto& [kind, caret] :
+         {std::pair{"loop", "still"}, std::pair{"blinking", "blinking"}}) {
+        const auto [quilletLoop, quilletLoopTicks] = loop(kind, "quillet");
+        const auto [minimalLoop, minimalLoopTicks] = loop(kind, "minimal");
+        if (quilletLoopTicks > 0 && minimalLoopTicks > 0)
+            std::printf(
+                "instructions per tick of the idle loop, all its events included, the caret "
+                "%s: quillet %.0f (%.0f ticks), minimal %.0f (%.0f ticks), ratio %.2f\n",
+                caret, quilletLoop / quilletLoopTicks, quilletLoopTicks,
+                minimalLoop / minimalLoopTicks, minimalLoopTicks,
+                (quilletLoop / quilletLoopTicks) / (minimalLoop / minimalLoopTicks));
+    }
     return 0;
 }

@@ -202,9 +202,12 @@ TEST_F(EditPaintTest, AnEditLooksAsTheStyleDrawsIt) {
 // The focused control's caret blinks at the flash time, stays shown once it has blinked ten
 // times, and blinks again at the next key, even one that changes nothing.
 TEST_F(EditPaintTest, TheCaretStaysShownAfterTenBlinksUntilTheNextKey) {
-    QStyleHints* hints = QGuiApplication::styleHints();
-    const int flash = hints->cursorFlashTime();
-    hints->setCursorFlashTime(40);
+    struct FastFlash {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int flash = hints->cursorFlashTime();
+        FastFlash() { hints->setCursorFlashTime(40); }
+        ~FastFlash() { hints->setCursorFlashTime(flash); }
+    } fastFlash;
     edit->Replace(0, edit->Length(), "", false);
     window->activateWindow();
     edit->clearFocus();
@@ -244,7 +247,6 @@ TEST_F(EditPaintTest, TheCaretStaysShownAfterTenBlinksUntilTheNextKey) {
     QApplication::sendEvent(edit, &shift);
     EXPECT_GE(blinksUntilStill(), 19);
     EXPECT_TRUE(caretShown());
-    hints->setCursorFlashTime(flash);
 }
 
 }  // namespace

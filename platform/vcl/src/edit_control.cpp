@@ -214,6 +214,9 @@ EditControl::EditControl(QWidget* parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // the paint fills its background
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this] {
+        if (hasFocus()) RestartBlink();
+    });
     FontChanged();
 }
 
@@ -604,18 +607,15 @@ void EditControl::MoveTo(int position, bool extend) {
     RestartBlink();
 }
 
-// The caret blinks at the desktop's flash time while the control has the focus, and, as the
-// desktop's own text fields do, stays shown once it has blinked kBlinkCycles times since the
-// last key, click or move.
+// The caret blinks at the application's flash time while the control has the focus; at a
+// flash time of 0 it stays shown.
 void EditControl::RestartBlink() {
     caretShown_ = true;
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flash > 0) {
+    if (hasFocus() && flash > 0)
         blink_.start(flash / 2, this);
-        togglesLeft_ = 2 * kBlinkCycles;
-    } else {
+    else
         blink_.stop();
-    }
     viewport()->update(CaretRect());
 }
 
@@ -625,7 +625,6 @@ void EditControl::timerEvent(QTimerEvent* event) {
         return;
     }
     caretShown_ = !caretShown_;
-    if (--togglesLeft_ <= 0 && caretShown_) blink_.stop();
     viewport()->update(CaretRect());
 }
 
@@ -945,7 +944,6 @@ void EditControl::paintEvent(QPaintEvent* event) {
 }
 
 void EditControl::keyPressEvent(QKeyEvent* event) {
-    if (!blink_.isActive()) RestartBlink();
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
         return ContextMenuAt(
             mapToGlobal(inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));

@@ -217,9 +217,7 @@ class EditControl : public QAbstractScrollArea {
     bool layoutStale_ = true;
     qreal widest_ = 0;
     bool widestStale_ = true;
-    static constexpr int kBlinkCycles = 10;
     QBasicTimer blink_;
-    int togglesLeft_ = 0;  // of the caret's blinks before it stays shown
     QPointer<FramePacedCall> sync_;
     QPointer<QMimeData> offered_;
 };

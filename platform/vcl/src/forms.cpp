@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "box_windows.h"
+#include "caret_blink.h"
 #include "edit_control.h"
 #include "frame_pacing.h"
 #include "qt_util.h"
@@ -137,6 +138,9 @@ class EventHooks : public QObject {
             case QEvent::MouseButtonPress:
                 UserInput(watched, event);
                 return false;
+            case QEvent::InputMethod:
+                blink_.UserInput();
+                return false;
             case QEvent::Enter:
                 if (auto* widget = qobject_cast<QWidget*>(watched))
                     Application->HintMouseMessage(TControl::FromWidget(widget));
@@ -150,6 +154,7 @@ class EventHooks : public QObject {
                                            : TControl::FromWidget(widget->parentWidget()));
                 return false;
             case QEvent::FocusIn:
+                blink_.UserInput();
                 if (auto* widget = qobject_cast<QWidget*>(watched)) {
                     auto* control = dynamic_cast<TWinControl*>(TControl::FromWidget(widget));
                     TCustomForm* form = control ? GetParentForm(control) : nullptr;
@@ -169,8 +174,10 @@ class EventHooks : public QObject {
     }
 
   private:
-    // A click or key from the window system tells the screen where the user is.
-    static void UserInput(QObject* watched, const QEvent* event) {
+    // A click or key starts the carets blinking again; one from the window system tells the
+    // screen where the user is.
+    void UserInput(QObject* watched, const QEvent* event) {
+        blink_.UserInput();
         if (!event->spontaneous() || QGuiApplication::platformName() == "offscreen") return;
         if (auto* widget = qobject_cast<QWidget*>(watched))
             Screen->WindowInput(dynamic_cast<TCustomForm*>(TControl::FromWidget(widget->window())));
@@ -200,6 +207,8 @@ class EventHooks : public QObject {
         if (key != 0 && static_cast<unsigned char>(key) >= 0x20) InsertChar(widget, key);
         return true;
     }
+
+    CaretBlinkTimeout blink_;
 };
 
 }  // namespace

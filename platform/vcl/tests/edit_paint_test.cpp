@@ -199,54 +199,80 @@ TEST_F(EditPaintTest, AnEditLooksAsTheStyleDrawsIt) {
     EXPECT_EQ(again, first);
 }
 
-// The focused control's caret blinks at the flash time, stays shown once it has blinked ten
-// times, and blinks again at the next key, even one that changes nothing.
-TEST_F(EditPaintTest, TheCaretStaysShownAfterTenBlinksUntilTheNextKey) {
+// Every text field's caret blinks at the flash time while it has the focus, stays shown once
+// the user has left the keys, the mouse and the focus alone for ten blinks, and blinks again
+// at the next key, even one that changes nothing: a memo's control and an edit's line alike.
+TEST_F(EditPaintTest, ACaretStaysShownAfterTenBlinksWithoutInputUntilTheNextKey) {
     struct FastFlash {
         QStyleHints* hints = QGuiApplication::styleHints();
         const int flash = hints->cursorFlashTime();
-        FastFlash() { hints->setCursorFlashTime(40); }
+        FastFlash() { hints->setCursorFlashTime(60); }
         ~FastFlash() { hints->setCursorFlashTime(flash); }
     } fastFlash;
     edit->Replace(0, edit->Length(), "", false);
-    window->activateWindow();
-    edit->clearFocus();
-    edit->setFocus();
-    QApplication::processEvents();
-    ASSERT_TRUE(edit->hasFocus());
-    PaintCounter counter(edit->viewport());
-    // Runs the loop until the caret has not been repainted for ten of its blinks, for at most
-    // five seconds, and gives the repaints in that time.
-    auto blinksUntilStill = [&] {
-        const int before = counter.paints;
-        QElapsedTimer clock, still;
-        clock.start();
-        still.start();
-        int seen = before;
-        while (clock.elapsed() < 5000 && still.elapsed() < 200) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (counter.paints != seen) {
+    TForm* form = NewForm();
+    auto* line = new TEdit(form);
+    line->SetParent(form);
+    line->SetBounds(10, 10, 121, 21);
+    line->SetText("$A5");
+    const struct {
+        const char* name;
+        QWidget* field;
+        QWidget* painted;
+    } fields[] = {{"memo", edit, edit->viewport()}, {"edit", line->Widget(), line->Widget()}};
+    for (const auto& [name, field, painted] : fields) {
+        SCOPED_TRACE(name);
+        field->window()->activateWindow();
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus());
+        PaintCounter counter(painted);
+        // The pixels of the text's colour, the caret's among them when it is shown.
+        auto inked = [&] {
+            const int paints = counter.paints;
+            const QImage shown = painted->grab().toImage();
+            counter.paints = paints;  // the grab's own paint
+            int pixels = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) pixels += qGray(shown.pixel(x, y)) < 100;
+            return pixels;
+        };
+        // Runs the loop until nothing has been repainted for five blinks, for at most five
+        // seconds; gives the repaints in that time, and the fewest and most inked pixels seen
+        // after each.
+        struct Blinks {
+            int paints = -1, fewest = 1 << 30, most = -1;
+        };
+        auto blinksUntilStill = [&] {
+            Blinks blinks;
+            const int before = counter.paints;
+            QElapsedTimer clock, still;
+            clock.start();
+            still.start();
+            int seen = before;
+            while (clock.elapsed() < 5000 && still.elapsed() < 150) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (counter.paints == seen) continue;
                 seen = counter.paints;
                 still.restart();
+                const int pixels = inked();
+                blinks.fewest = std::min(blinks.fewest, pixels);
+                blinks.most = std::max(blinks.most, pixels);
             }
-        }
-        return still.elapsed() >= 200 ? counter.paints - before : -1;
-    };
-    const QWidget* control = edit;
-    const QRect caret = control->inputMethodQuery(Qt::ImCursorRectangle)
-                            .toRect()
-                            .translated(-edit->viewport()->pos());
-    auto caretShown = [&] {
-        const QImage shown = edit->viewport()->grab().toImage();
-        return shown.pixelColor(caret.center()) == edit->palette().color(QPalette::Text);
-    };
+            if (still.elapsed() >= 150) blinks.paints = counter.paints - before;
+            return blinks;
+        };
 
-    EXPECT_GE(blinksUntilStill(), 19) << "ten blinks, each hiding and showing the caret";
-    EXPECT_TRUE(caretShown());
-    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-    QApplication::sendEvent(edit, &shift);
-    EXPECT_GE(blinksUntilStill(), 19);
-    EXPECT_TRUE(caretShown());
+        for (const char* start : {"focus", "key"}) {
+            SCOPED_TRACE(start);
+            const Blinks blinks = blinksUntilStill();
+            EXPECT_GE(blinks.paints, 19) << "ten blinks, each hiding and showing the caret";
+            EXPECT_GT(blinks.most, blinks.fewest);
+            EXPECT_EQ(inked(), blinks.most) << "the caret stays shown";
+            QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+            QApplication::sendEvent(field, &shift);
+        }
+    }
 }
 
 }  // namespace

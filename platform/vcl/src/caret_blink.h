@@ -1,0 +1,28 @@
+// The carets of every text field stop blinking, and stay shown, once the user has left the
+// keyboard, the mouse and the focus alone for kBlinks blinks, as the desktop's own text fields
+// do; the next key, click or change of focus starts them again. It stops them by setting the
+// application's flash time to 0, which every text field follows, and puts the desktop's back.
+// Main thread only.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+class CaretBlinkTimeout final : public QObject {
+  public:
+    static constexpr int kBlinks = 10;
+
+    explicit CaretBlinkTimeout(QObject* parent = nullptr);
+    // A key, a click or a change of focus.
+    void UserInput();
+
+  private:
+    void Restart();
+    void Stop();
+    void SetFlashTime(int flash);
+
+    QTimer still_;
+    int flash_ = 0;  // the desktop's flash time, the last one not set here
+    bool stopped_ = false;
+    bool setting_ = false;
+};

@@ -10,7 +10,8 @@
 //   same work plainly; in each of five rounds the three take turns (the order turning by one
 //   every round), each started afresh and measured for 3 s while quillet's focused caret
 //   blinks, then for 5 s once it has stopped blinking and stays shown, as it does ten blinks
-//   after the last key (the idle figures); with the events and repaints per second of each.
+//   after the last key, click or change of focus (the idle figures); with the events and
+//   repaints per second of each.
 //   The three share one process, so threads a quillet session
 //   leaves behind (Qt's pools, the simulated PC's) run in the anchors' slices too: the share of
 //   the other threads is reported apart for each program, and the ratios of the whole process

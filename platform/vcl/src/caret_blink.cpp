@@ -4,30 +4,30 @@
 #include <QStyleHints>
 
 CaretBlinkTimeout::CaretBlinkTimeout(QObject* parent) : QObject(parent) {
-    QStyleHints* hints = QGuiApplication::styleHints();
-    flash_ = hints->cursorFlashTime();
     still_.setSingleShot(true);
     connect(&still_, &QTimer::timeout, this, [this] { Stop(); });
-    connect(hints, &QStyleHints::cursorFlashTimeChanged, this, [this](int flash) {
-        if (setting_) return;
-        flash_ = flash;
-        stopped_ = false;
-        Restart();
-    });
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+            [this](int set) {
+                if (setting_) return;
+                restore_ = set;
+                stopped_ = false;
+                Restart();
+            });
     Restart();
 }
 
 void CaretBlinkTimeout::UserInput() {
     if (stopped_) {
         stopped_ = false;
-        SetFlashTime(flash_);
+        SetFlashTime(restore_);
     }
     Restart();
 }
 
 void CaretBlinkTimeout::Restart() {
-    if (flash_ > 0)
-        still_.start(kBlinks * flash_);
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0)
+        still_.start(kBlinks * flash);
     else
         still_.stop();
 }

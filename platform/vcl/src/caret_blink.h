@@ -1,7 +1,8 @@
 // The carets of every text field stop blinking, and stay shown, once the user has left the
 // keyboard, the mouse and the focus alone for kBlinks blinks, as the desktop's own text fields
 // do; the next key, click or change of focus starts them again. It stops them by setting the
-// application's flash time to 0, which every text field follows, and puts the desktop's back.
+// application's flash time to 0, which every text field follows, and then puts back what was
+// set before: none, so the desktop's own, unless the application had set one.
 // Main thread only.
 #pragma once
 
@@ -22,7 +23,7 @@ class CaretBlinkTimeout final : public QObject {
     void SetFlashTime(int flash);
 
     QTimer still_;
-    int flash_ = 0;  // the desktop's flash time, the last one not set here
+    int restore_ = -1;  // the flash time set last, but not here; -1 leaves the desktop's
     bool stopped_ = false;
     bool setting_ = false;
 };

@@ -24,6 +24,10 @@ namespace idle {
 using measure::ProcessSeconds;
 using measure::ThreadSeconds;
 
+// From this long after a program starts, its focused caret has blinked its ten times and stays
+// shown (at the desktop's flash time of one second): quillet as it sits idle on a desk.
+constexpr int kCaretStillFromMs = 11500;
+
 // Counts the events the loop delivers on the main thread, and the repaints among them; a
 // repaint of a region at most one pixel wide (a caret's blink) is counted apart.
 class EventCounter : public QObject {

@@ -11,14 +11,13 @@
 //   every round), each started afresh and measured for 3 s while quillet's focused caret
 //   blinks, then for 5 s once it has stopped blinking and stays shown, as it does ten blinks
 //   after the last key, click or change of focus (the idle figures); with the events and
-//   repaints per second of each.
-//   The three share one process, so threads a quillet session
-//   leaves behind (Qt's pools, the simulated PC's) run in the anchors' slices too: the share of
+//   repaints per second of each. The three share one process, so threads a quillet session
+//   leaves behind (Qt's pools, the simulated PC's) run in the anchors' runs too: the share of
 //   the other threads is reported apart for each program, and the ratios of the whole process
 //   beside the main thread's;
 // - with IDLE_PROGRAM set to bare, minimal or quillet, the same benchmark runs that program
-//   alone, once, and reports its own figures (`cpu_percent` is its main
-//   thread, `process_cpu_percent` every thread); run_idle_bench starts the three at once, one
+//   alone, once, and reports its own figures (`cpu_percent` is its main thread,
+//   `process_cpu_percent` every thread); run_idle_bench starts the three at once, one
 //   process each, so that each round every program meets the same machine at the same moment,
 //   and divides quillet's figures by the anchors' of the same round;
 // - the processor time of the whole process while the splash is up, against the same program
@@ -127,11 +126,10 @@ BENCHMARK(BM_ColdTick)
     ->ReportAggregatesOnly(true);
 
 // Each program runs once a round, started afresh: measured first from kSettleMs while the
-// focused log's caret blinks, then from kStillFromMs, once it has blinked its ten times and
-// stays shown (at the desktop's flash time of one second), as quillet sits idle on a desk.
+// focused log's caret blinks, then from kStillFromMs, once it is still.
 constexpr int kSettleMs = 500;
 constexpr int kBlinkingMs = 3000;
-constexpr int kStillFromMs = 11500;
+constexpr int kStillFromMs = idle::kCaretStillFromMs;
 constexpr int kStillMs = 5000;
 constexpr int kRunEndMs = kStillFromMs + kStillMs + 100;  // a run ends after its measurement
 

@@ -7,9 +7,8 @@
 // 256 values once. Also the instructions per tick of each program's loop left to run idle
 // with its real timers for three seconds, once the focused log's caret has stopped blinking
 // and again while it blinks: quillet's every event (its poll, the viewer's hover timer, the
-// caret and its repaints) against the minimal program's. Run
-// directly, it runs itself under valgrind and prints the counts, the idle ratios and quillet's
-// count per port request.
+// caret and its repaints) against the minimal program's. Run directly, it runs itself under
+// valgrind and prints the counts, the idle ratios and quillet's count per port request.
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
@@ -44,8 +43,7 @@ constexpr int kChangingWarmUp = 256;
 constexpr double kQuilletRequests = 80 + 17;
 constexpr int kLoopSettleMs = 1000;
 constexpr int kLoopMs = 3000;
-// By then the focused caret has blinked its ten times and stays shown.
-constexpr int kStillFromMs = 11500;
+constexpr int kStillFromMs = idle::kCaretStillFromMs;
 
 [[gnu::noinline]] void QuilletTicks(int n) {
     for (int i = 0; i < n; ++i) Form1->Timer1->Fire();
